@@ -1,0 +1,38 @@
+// Built-in application settings. Nothing here is read from a file at run time; the values
+// below are the product's identity and the addresses the interface talks to.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app {
+
+inline constexpr const char* kProductName = "Vellumark";
+inline constexpr const char* kVersion = "0.6.15";
+// Reverse-DNS application identifier; names the per-user data directory.
+inline constexpr const char* kAppIdentifier = "app.vellumark.desktop";
+inline constexpr const char* kWindowLabel = "main";
+inline constexpr int kWindowWidth = 1200;
+inline constexpr int kWindowHeight = 800;
+
+inline constexpr const char* kProductTagline = "Stamp, approve and file your invoices";
+inline constexpr const char* kProductSiteUrl = "https://vellumark.app";
+inline constexpr const char* kUpdateCheckUrl = "https://vellumark.app/latest.json";
+inline constexpr const char* kDownloadPageUrl = "https://vellumark.app/download";
+inline constexpr const char* kFeedbackEndpoint = "https://vellumark.app/api/feedback";
+inline constexpr const char* kCopyright = "Copyright \u00a9 2026 Vellumark";
+
+// Environment variable that moves the per-user data directory elsewhere (tests point it at a
+// temporary directory). When unset, the directory is $XDG_DATA_HOME (else ~/.local/share)
+// joined with kAppIdentifier.
+inline constexpr const char* kDataDirEnv = "VELLUMARK_DATA_DIR";
+
+// The per-user data directory, or nullopt with `error` set when it cannot be resolved
+// (no HOME and no XDG_DATA_HOME). Does not create the directory.
+std::optional<std::filesystem::path> data_dir(std::string* error = nullptr);
+
+// Path of the running executable, or nullopt when it cannot be determined.
+std::optional<std::filesystem::path> executable_path();
+
+}  // namespace app

@@ -1,0 +1,74 @@
+#include "cli/cli.h"
+
+#include <cstring>
+#include <iostream>
+#include <string_view>
+
+#include "app/settings.h"
+
+namespace cli {
+namespace {
+
+constexpr const char* kUsage = R"(Usage:
+  vellumark [FILE.pdf]                     open the window (and the PDF)
+  vellumark stamp --stamps STAMPS.json [--flatten] (--output OUT.pdf | --out-dir DIR) IN.pdf...
+                                           add the stamps (an array of placed stamps) to PDFs
+  vellumark info IN.pdf                    describe a PDF as JSON
+  vellumark render IN.pdf --page N [--scale S] -o OUT.png
+                                           render page N (counted from 1) to a PNG
+  vellumark templates list                 list the template ids in palette order
+  vellumark templates export ID FILE       write one template as JSON
+  vellumark templates import FILE          add a template from a JSON file
+  vellumark --help | --version
+)";
+
+struct Subcommand {
+  std::string_view name;
+  int (*run)(const Args&, std::ostream&, std::ostream&);
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"stamp", &cmd_stamp},
+    {"info", &cmd_info},
+    {"render", &cmd_render},
+    {"templates", &cmd_templates},
+};
+
+}  // namespace
+
+int run(int argc, char** argv, WindowLauncher window) {
+  Args args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (!args.empty()) {
+    const std::string& first = args.front();
+    if (first == "--help" || first == "-h" || first == "help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (first == "--version" || first == "-V") {
+      std::cout << app::kVersion << "\n";
+      return 0;
+    }
+    for (const auto& sub : kSubcommands) {
+      if (first == sub.name) {
+        return sub.run(Args(args.begin() + 1, args.end()), std::cout, std::cerr);
+      }
+    }
+    if (first.size() > 1 && first[0] == '-') {
+      std::cerr << "Unknown option: " << first << "\n" << kUsage;
+      return 2;
+    }
+    if (args.size() > 1) {
+      std::cerr << "Too many arguments\n" << kUsage;
+      return 2;
+    }
+  }
+  if (!window) {
+    std::cerr << "This build has no window; use a subcommand (see vellumark --help)\n";
+    return 2;
+  }
+  std::optional<std::string> file;
+  if (!args.empty()) file = args.front();
+  return window(argc, argv, file);
+}
+
+}  // namespace cli

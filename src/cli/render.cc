@@ -1,0 +1,12 @@
+#include <ostream>
+
+#include "cli/cli.h"
+
+namespace cli {
+
+int cmd_render(const Args&, std::ostream&, std::ostream& err) {
+  err << "vellumark render: not available in this build yet\n";
+  return 2;
+}
+
+}  // namespace cli
