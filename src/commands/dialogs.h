@@ -4,6 +4,7 @@
 // thread. A result is the chosen path, or a "file:" URL, or nullopt when cancelled.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,5 +34,9 @@ class Dialogs {
 // by U+FFFD for display); a "file:" URL whose host is empty or "localhost" becomes its
 // (percent-decoded) path; any other URL throws CommandError("Invalid file URL").
 std::string dialog_path_text(const std::string& chosen);
+
+// The same dialog result as a native path for file operations: a plain path unchanged, a local
+// "file:" URL percent-decoded to its bytes. Throws CommandError("Invalid file URL") like above.
+std::filesystem::path dialog_path(const std::string& chosen);
 
 }  // namespace commands
