@@ -17,8 +17,20 @@ namespace pdf_engine::flatten {
 void flatten_and_save(const std::filesystem::path& source, const std::filesystem::path& target,
                       const std::vector<model::SaveStamp>& stamps);
 
-// Turns every stamp annotation with a usable appearance into page content, in place; other
-// annotations stay. Throws EngineError.
+// Turns every stamp annotation with a usable appearance (extract.h says which) into page
+// content, in place; every other annotation stays where it was in its page's /Annots.
+//
+// A page with stamps gets /Contents = [new "q", its old content streams by reference and
+// unchanged, new stream with "Q" and the stamps]. Each stamp is its appearance form drawn with
+// `Do` under a fresh name in the page's /XObject resources, placed by fitting the form's /BBox
+// (through its /Matrix) onto the annotation's /Rect; the form keeps its own resources, so no
+// name of the page or of another stamp is touched. A page that inherits /Resources gets its
+// own copy of them first. Pages without stamps are left alone.
+//
+// Not transactional: after an error the pages before are already changed in memory. Throws
+// EngineError: "Failed to get page dict: ..." (page list unreadable), "Failed to get
+// Resources dict: ..." (/Resources refers to something that is no dictionary), "Failed to get
+// page: ..." (the page cannot be changed).
 void flatten_doc(QPDF& doc);
 
 }  // namespace pdf_engine::flatten

@@ -5,7 +5,12 @@
 
 namespace pdf_engine::signature {
 
-// Never fails: a file that cannot be read or parsed answers false.
+// Never fails: a file that cannot be read or parsed answers false. True when the catalog's
+// /AcroForm (held in the catalog or through a reference) is a dictionary and either its
+// /SigFlags is an integer above 0 (given directly or through a reference), or one of its
+// top-level /Fields is a dictionary whose own /FT is the name /Sig held directly. Nothing is
+// validated, and what is not looked at counts as unsigned: the signature value, fields below
+// /Kids, an /FT inherited from a parent or given through a reference, widgets, /Perms.
 bool has_digital_signatures(const std::filesystem::path& path);
 
 }  // namespace pdf_engine::signature
