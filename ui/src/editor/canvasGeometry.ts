@@ -1,0 +1,157 @@
+// How the editor canvas lays out the stage and draws each element: plain descriptions of the
+// scene-library shapes, computed from the elements without touching the canvas.
+
+import { canvasFont } from "./fonts";
+import type { StampElement } from "./types";
+
+export interface StageGeometry {
+  /** stage size in screen pixels */
+  width: number;
+  height: number;
+  /** the white canvas rectangle's top-left corner, in template units */
+  paperX: number;
+  paperY: number;
+  /** the group holding the elements: turned by `rotation` about the stage centre */
+  group: { x: number; y: number; offsetX: number; offsetY: number; rotation: number };
+}
+
+/** Stage and element group for a W × H canvas at `zoom`, shown turned by `rotation` degrees (preview). */
+export function stageGeometry(W: number, H: number, zoom: number, rotation: number): StageGeometry {
+  if (!rotation) {
+    return { width: W * zoom, height: H * zoom, paperX: 0, paperY: 0, group: { x: 0, y: 0, offsetX: 0, offsetY: 0, rotation: 0 } };
+  }
+  const a = (rotation * Math.PI) / 180;
+  const c = Math.abs(Math.cos(a));
+  const s = Math.abs(Math.sin(a));
+  const S = W * c + H * s;
+  const T = W * s + H * c;
+  return {
+    width: S * zoom,
+    height: T * zoom,
+    paperX: (S - W) / 2,
+    paperY: (T - H) / 2,
+    group: { x: S / 2, y: T / 2, offsetX: W / 2, offsetY: H / 2, rotation },
+  };
+}
+
+export const CHECKERBOARD = "repeating-conic-gradient(#ddd 0% 25%, #eee 0% 50%) 0 0 / 16px 16px";
+
+const HEX_COLOUR = /^#[0-9a-fA-F]{6}$/;
+
+/** A fill or stroke paints only with a "#rrggbb" colour; anything else paints nothing. */
+export function paint(colour: string | null | undefined): string | undefined {
+  return colour && HEX_COLOUR.test(colour) ? colour : undefined;
+}
+
+/** A text colour: the colour when it is "#rrggbb", black otherwise. */
+function textColour(colour: string | null | undefined): string {
+  return colour && HEX_COLOUR.test(colour) ? colour : "#000";
+}
+
+/** A line's stroke: black without one; a colour that is not "#rrggbb" paints nothing. */
+function lineColour(colour: string | null | undefined): string | undefined {
+  if (colour === undefined || colour === null || colour === "") return "#000";
+  return paint(colour);
+}
+
+const n = (v: number | null | undefined, fallback: number) => (typeof v === "number" && Number.isFinite(v) ? v : fallback);
+
+interface Common {
+  opacity: number;
+  rotation: number;
+  strokeScaleEnabled: false;
+}
+
+export type ShapeSpec =
+  | { kind: "rect"; props: Common & { x: number; y: number; width: number; height: number; cornerRadius: number; fill?: string; stroke?: string; strokeWidth: number } }
+  | { kind: "text"; props: Common & { x: number; y: number; text: string; fontSize: number; fontFamily: string; fontStyle: string; fill: string; align: string; width?: number; offsetX: number } }
+  | { kind: "line"; props: Common & { x: 0; y: 0; points: number[]; stroke?: string; strokeWidth: number; hitStrokeWidth: number } }
+  | { kind: "ellipse"; props: Common & { x: number; y: number; radiusX: number; radiusY: number; fill?: string; stroke?: string; strokeWidth: number } }
+  | { kind: "image"; props: Common & { x: number; y: number; width: number; height: number; src: string } }
+  | { kind: "path"; props: Common & { x: 0; y: 0; data: string; fill?: string; stroke?: string; strokeWidth: number } };
+
+/**
+ * The shape that draws element `el` on a canvas `W` wide.
+ *
+ * Every shape turns about the same point as the stamp preview and the PDF turn the element:
+ * rectangles, images and texts about (x, y), ellipses about their centre, lines and paths about
+ * the template origin (their shapes stand at (0, 0)). A centred text is laid out in a box as
+ * wide as the canvas, held by its middle, so that it is centred on its x; a right-aligned text
+ * likewise ends at its x.
+ */
+export function shapeFor(el: StampElement, W: number): ShapeSpec {
+  const common: Common = { opacity: n(el.opacity, 1), rotation: n(el.rotation, 0), strokeScaleEnabled: false };
+  switch (el.type) {
+    case "rect":
+      return {
+        kind: "rect",
+        props: {
+          ...common,
+          x: n(el.x, 0),
+          y: n(el.y, 0),
+          width: n(el.w, 50),
+          height: n(el.h, 50),
+          cornerRadius: n(el.cornerRadius, 0),
+          fill: paint(el.fill),
+          stroke: paint(el.stroke),
+          strokeWidth: n(el.strokeWidth, 1),
+        },
+      };
+    case "text": {
+      const font = canvasFont(el.fontFamily);
+      const align = el.align === "center" || el.align === "right" ? el.align : "left";
+      return {
+        kind: "text",
+        props: {
+          ...common,
+          x: n(el.x, 0),
+          y: n(el.y, 0),
+          text: el.content ?? "",
+          fontSize: n(el.fontSize, 12),
+          fontFamily: font.family,
+          fontStyle: font.style,
+          fill: textColour(el.color),
+          align,
+          ...(align === "left" ? { offsetX: 0 } : { width: W, offsetX: align === "center" ? W / 2 : W }),
+        },
+      };
+    }
+    case "line":
+      return {
+        kind: "line",
+        props: {
+          ...common,
+          x: 0,
+          y: 0,
+          points: [n(el.x1, 0), n(el.y1, 0), n(el.x2, 0), n(el.y2, 0)],
+          stroke: lineColour(el.stroke),
+          strokeWidth: n(el.strokeWidth, 1),
+          hitStrokeWidth: 10,
+        },
+      };
+    case "ellipse":
+      return {
+        kind: "ellipse",
+        props: {
+          ...common,
+          x: n(el.cx, 0),
+          y: n(el.cy, 0),
+          radiusX: n(el.rx, 20),
+          radiusY: n(el.ry, 20),
+          fill: paint(el.fill),
+          stroke: paint(el.stroke),
+          strokeWidth: n(el.strokeWidth, 1),
+        },
+      };
+    case "image":
+      return {
+        kind: "image",
+        props: { ...common, x: n(el.x, 0), y: n(el.y, 0), width: n(el.w, 50), height: n(el.h, 50), src: el.src ?? "" },
+      };
+    case "path":
+      return {
+        kind: "path",
+        props: { ...common, x: 0, y: 0, data: el.d ?? "", fill: paint(el.fill), stroke: paint(el.stroke), strokeWidth: n(el.strokeWidth, 1) },
+      };
+  }
+}

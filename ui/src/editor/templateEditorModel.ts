@@ -1,0 +1,143 @@
+// The template editor's working copy and its undo history, as immutable state with pure
+// operations: each operation takes a model and returns the next one.
+
+import type { ElementPatch, StampElement, StampTemplate } from "./types";
+
+export const HISTORY_LIMIT = 50;
+export const DEFAULT_CANVAS_WIDTH = 200;
+export const DEFAULT_CANVAS_HEIGHT = 80;
+
+export interface TemplateEditorModel {
+  readonly template: StampTemplate;
+  readonly elements: readonly StampElement[];
+  readonly selectedIndex: number | null;
+  readonly canvasWidth: number;
+  readonly canvasHeight: number;
+  readonly undoStack: readonly (readonly StampElement[])[];
+  readonly redoStack: readonly (readonly StampElement[])[];
+}
+
+function deepCopy(list: readonly StampElement[]): StampElement[] {
+  return list.map((e) => JSON.parse(JSON.stringify(e)) as StampElement);
+}
+
+function sizeOr(value: number | null | undefined, fallback: number): number {
+  return value ? value : fallback;
+}
+
+/** Opens the editor on a template, completed by `normalize` (generated drawing for a bare template). */
+export function createTemplateEditorModel(
+  t: StampTemplate,
+  normalize: (t: StampTemplate) => StampTemplate,
+): TemplateEditorModel {
+  const template = normalize(t);
+  return {
+    template,
+    elements: deepCopy(template.elements ?? []),
+    selectedIndex: null,
+    canvasWidth: sizeOr(template.width, DEFAULT_CANVAS_WIDTH),
+    canvasHeight: sizeOr(template.height, DEFAULT_CANVAS_HEIGHT),
+    undoStack: [],
+    redoStack: [],
+  };
+}
+
+/** A recorded change: the current list goes onto the undo stack (oldest dropped past the limit). */
+function record(m: TemplateEditorModel, elements: StampElement[], selectedIndex = m.selectedIndex): TemplateEditorModel {
+  const undoStack = [...m.undoStack, deepCopy(m.elements)];
+  while (undoStack.length > HISTORY_LIMIT) undoStack.shift();
+  return { ...m, elements, selectedIndex, undoStack, redoStack: [] };
+}
+
+export function setElements(
+  m: TemplateEditorModel,
+  next: readonly StampElement[] | ((current: readonly StampElement[]) => readonly StampElement[]),
+): TemplateEditorModel {
+  const list = typeof next === "function" ? next(m.elements) : next;
+  return record(m, [...list]);
+}
+
+export function addElement(m: TemplateEditorModel, element: StampElement): TemplateEditorModel {
+  return record(m, [...m.elements, element], m.elements.length);
+}
+
+export function updateElement(m: TemplateEditorModel, index: number, patch: ElementPatch): TemplateEditorModel {
+  if (index < 0 || index >= m.elements.length) return m;
+  const elements = m.elements.map((e, i) => (i === index ? ({ ...e, ...patch } as StampElement) : e));
+  return record(m, elements);
+}
+
+export function deleteElement(m: TemplateEditorModel, index: number): TemplateEditorModel {
+  if (index < 0 || index >= m.elements.length) return m;
+  return record(m, m.elements.filter((_, i) => i !== index), null);
+}
+
+function swap(list: readonly StampElement[], a: number, b: number): StampElement[] {
+  const copy = [...list];
+  [copy[a], copy[b]] = [copy[b], copy[a]];
+  return copy;
+}
+
+/** Swaps the element with the next one (drawn later, so above); nothing for the last. */
+export function moveElementUp(m: TemplateEditorModel, index: number): TemplateEditorModel {
+  if (index < 0 || index >= m.elements.length - 1) return m;
+  return record(m, swap(m.elements, index, index + 1), index + 1);
+}
+
+/** Swaps the element with the previous one; nothing for the first. */
+export function moveElementDown(m: TemplateEditorModel, index: number): TemplateEditorModel {
+  if (index <= 0 || index >= m.elements.length) return m;
+  return record(m, swap(m.elements, index, index - 1), index - 1);
+}
+
+export function setSelectedIndex(m: TemplateEditorModel, index: number | null): TemplateEditorModel {
+  return { ...m, selectedIndex: index };
+}
+
+export function setCanvasSize(m: TemplateEditorModel, width: number, height: number): TemplateEditorModel {
+  return { ...m, canvasWidth: width, canvasHeight: height };
+}
+
+export function setTemplateName(m: TemplateEditorModel, name: string): TemplateEditorModel {
+  return { ...m, template: { ...m.template, name } };
+}
+
+export function setTemplateColor(m: TemplateEditorModel, color: string): TemplateEditorModel {
+  return { ...m, template: { ...m.template, color } };
+}
+
+export function setTemplateRotation(m: TemplateEditorModel, rotation: number): TemplateEditorModel {
+  return { ...m, template: { ...m.template, rotation } };
+}
+
+export function undo(m: TemplateEditorModel): TemplateEditorModel {
+  if (m.undoStack.length === 0) return m;
+  const undoStack = m.undoStack.slice(0, -1);
+  const elements = deepCopy(m.undoStack[m.undoStack.length - 1]);
+  return { ...m, elements, undoStack, redoStack: [...m.redoStack, deepCopy(m.elements)], selectedIndex: null };
+}
+
+export function redo(m: TemplateEditorModel): TemplateEditorModel {
+  if (m.redoStack.length === 0) return m;
+  const redoStack = m.redoStack.slice(0, -1);
+  const elements = deepCopy(m.redoStack[m.redoStack.length - 1]);
+  return { ...m, elements, redoStack, undoStack: [...m.undoStack, deepCopy(m.elements)], selectedIndex: null };
+}
+
+export function canUndo(m: TemplateEditorModel): boolean {
+  return m.undoStack.length > 0;
+}
+
+export function canRedo(m: TemplateEditorModel): boolean {
+  return m.redoStack.length > 0;
+}
+
+/** The edited template: canvas size and element list, every other property as held. */
+export function getTemplate(m: TemplateEditorModel): StampTemplate {
+  return {
+    ...m.template,
+    width: m.canvasWidth,
+    height: m.canvasHeight,
+    elements: deepCopy(m.elements),
+  };
+}
