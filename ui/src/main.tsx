@@ -1,5 +1,13 @@
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "./styles/fonts.css";
+import { AppFrame } from "./frame/AppFrame";
+import "./styles/index.css";
 
 const root = document.getElementById("root");
-if (root) createRoot(root).render(<div>Vellumark</div>);
+if (root) {
+  createRoot(root).render(
+    <StrictMode>
+      <AppFrame />
+    </StrictMode>,
+  );
+}

@@ -1,0 +1,74 @@
+import { useEffect, useRef, useState } from "react";
+import { invokeCommand } from "../ipc/invoke";
+import type { FieldValues, StampTemplate } from "../ipc/records";
+import { DialogFrame } from "./DialogFrame";
+import { initialFieldValues, todayText, withRemembered } from "./fieldValues";
+
+export interface FieldValuesDialogProps {
+  template: StampTemplate;
+  onSubmit: (values: FieldValues) => void;
+  onCancel: () => void;
+}
+
+/** Asks for a stamp's field values before it is placed and remembers them. */
+export function FieldValuesDialog({ template, onSubmit, onCancel }: FieldValuesDialogProps) {
+  const fields = template.fields ?? [];
+  const [values, setValues] = useState<FieldValues>(() => initialFieldValues(fields, todayText()));
+  const firstInput = useRef<HTMLInputElement>(null);
+  const fieldsKey = JSON.stringify(fields);
+
+  useEffect(() => {
+    firstInput.current?.focus();
+  }, []);
+
+  useEffect(() => {
+    let live = true;
+    const current = JSON.parse(fieldsKey) as typeof fields;
+    setValues(initialFieldValues(current, todayText()));
+    invokeCommand<Record<string, unknown>>("get_field_values")
+      .then((remembered) => {
+        if (live) setValues((shown) => withRemembered(current, shown, remembered));
+      })
+      .catch(() => {});
+    return () => {
+      live = false;
+    };
+  }, [fieldsKey]);
+
+  const submit = (e: React.FormEvent) => {
+    e.preventDefault();
+    invokeCommand("save_field_values", { values }).catch(() => {});
+    onSubmit(values);
+  };
+
+  return (
+    <DialogFrame title={template.name} onDismiss={onCancel} testId="field-values-dialog">
+      <form onSubmit={submit}>
+        {fields.map((field, i) => (
+          <div className="dialog-field" key={field.key}>
+            <label htmlFor={`field-input-${i}`}>{field.label}</label>
+            <input
+              id={`field-input-${i}`}
+              type="text"
+              data-testid={`field-${field.key}`}
+              ref={i === 0 ? firstInput : undefined}
+              value={values[field.key] ?? ""}
+              onChange={(e) => {
+                const text = e.target.value;
+                setValues((shown) => ({ ...shown, [field.key]: text }));
+              }}
+            />
+          </div>
+        ))}
+        <div className="dialog-actions">
+          <button type="button" className="btn" onClick={onCancel}>
+            Cancel
+          </button>
+          <button type="submit" className="btn btn-primary" data-testid="place-stamp">
+            Place Stamp
+          </button>
+        </div>
+      </form>
+    </DialogFrame>
+  );
+}

@@ -1,0 +1,31 @@
+import type { FieldValues, StampField } from "../ipc/records";
+
+/** Today's date in the locale's short numeric form. */
+export function todayText(now: Date = new Date(), locale?: string): string {
+  return now.toLocaleDateString(locale, { year: "numeric", month: "numeric", day: "numeric" });
+}
+
+/** The values the inputs start with: today for dates, else the field's default. */
+export function initialFieldValues(fields: StampField[], today: string): FieldValues {
+  const values: FieldValues = {};
+  for (const field of fields) {
+    values[field.key] = field.field_type === "date" ? today : field.default_value;
+  }
+  return values;
+}
+
+/** Remembered values replace the shown ones, except for dates and empty remembered texts. */
+export function withRemembered(
+  fields: StampField[],
+  current: FieldValues,
+  remembered: Record<string, unknown> | null | undefined,
+): FieldValues {
+  const next = { ...current };
+  if (!remembered || typeof remembered !== "object") return next;
+  for (const field of fields) {
+    if (field.field_type === "date") continue;
+    const value = remembered[field.key];
+    if (typeof value === "string" && value !== "") next[field.key] = value;
+  }
+  return next;
+}

@@ -1,0 +1,47 @@
+import { useEffect, useRef } from "react";
+
+export interface SettingsMenuProps {
+  open: boolean;
+  onToggle: () => void;
+  onClose: () => void;
+  onAbout: () => void;
+  onFeedback: () => void;
+}
+
+/** The "⚙" button and its dropdown; a press anywhere outside both closes it. */
+export function SettingsMenu({ open, onToggle, onClose, onAbout, onFeedback }: SettingsMenuProps) {
+  const wrapper = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (!open) return;
+    const onPress = (e: MouseEvent) => {
+      if (wrapper.current && !wrapper.current.contains(e.target as Node)) onClose();
+    };
+    document.addEventListener("mousedown", onPress);
+    return () => document.removeEventListener("mousedown", onPress);
+  }, [open, onClose]);
+
+  return (
+    <div className="settings" ref={wrapper}>
+      <button
+        type="button"
+        className="btn settings-btn"
+        title="Settings"
+        data-testid="settings"
+        onClick={onToggle}
+      >
+        ⚙
+      </button>
+      {open && (
+        <div className="settings-menu" role="menu">
+          <button type="button" className="settings-item" onClick={onAbout}>
+            About Vellumark
+          </button>
+          <button type="button" className="settings-item" onClick={onFeedback}>
+            Send Feedback
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}

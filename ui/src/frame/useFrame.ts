@@ -1,0 +1,141 @@
+import { useCallback, useMemo, useReducer, useRef } from "react";
+import { errorText, invokeCommand } from "../ipc/invoke";
+import type { DocumentInfo, StampTemplate } from "../ipc/records";
+import { toSaveStamp } from "./placedStamps";
+import { frameReducer, initialFrameState, planOpen, type FrameAction, type FrameState } from "./state";
+import { useErrorToast } from "./useErrorToast";
+
+/** What panels and frame actions get from the frame: its state and its operations. */
+export interface FrameApi {
+  state: FrameState;
+  /** The state as of the last render, for callbacks that run later. */
+  latest: () => FrameState;
+  dispatch: (action: FrameAction) => void;
+  errorMessage: string | null;
+  showError: (text: string) => void;
+  refreshStamps: () => Promise<void>;
+  setStamps: (stamps: StampTemplate[]) => void;
+  loadDocument: (doc: DocumentInfo) => void;
+  openPdf: () => Promise<void>;
+  save: (flatten: boolean) => Promise<void>;
+  answerSignedWarning: (proceed: boolean) => void;
+  openFile: (path: string) => Promise<DocumentInfo | null>;
+  openAtStart: (path: string) => Promise<void>;
+}
+
+export function useFrame(): FrameApi {
+  const [state, dispatch] = useReducer(frameReducer, initialFrameState);
+  const { errorMessage, showError } = useErrorToast();
+  const stateRef = useRef(state);
+  stateRef.current = state;
+
+  const refreshStamps = useCallback(async () => {
+    try {
+      const stamps = await invokeCommand<StampTemplate[]>("get_stamps");
+      dispatch({ type: "setStamps", stamps: Array.isArray(stamps) ? stamps : [] });
+    } catch (error) {
+      showError(errorText(error));
+    }
+  }, [showError]);
+
+  const loadDocument = useCallback(
+    (doc: DocumentInfo) => {
+      dispatch({ type: "loadDocument", doc });
+      void refreshStamps();
+    },
+    [refreshStamps],
+  );
+
+  const applyOpened = useCallback(
+    (result: DocumentInfo | null) => {
+      const plan = planOpen(result);
+      if (plan.kind === "warn") dispatch({ type: "signedDocument", doc: plan.doc });
+      else if (plan.kind === "load") loadDocument(plan.doc);
+    },
+    [loadDocument],
+  );
+
+  const openPdf = useCallback(async () => {
+    dispatch({ type: "setBusy", busy: true });
+    try {
+      applyOpened(await invokeCommand<DocumentInfo | null>("open_pdf"));
+    } catch (error) {
+      showError(errorText(error));
+    } finally {
+      dispatch({ type: "setBusy", busy: false });
+    }
+  }, [applyOpened, showError]);
+
+  const save = useCallback(
+    async (flatten: boolean) => {
+      const { doc, placedStamps } = stateRef.current;
+      if (!doc) return;
+      dispatch({ type: "setBusy", busy: true });
+      try {
+        await invokeCommand(flatten ? "flatten_pdf" : "save_pdf", {
+          sourcePath: doc.path,
+          stamps: placedStamps.map(toSaveStamp),
+        });
+      } catch (error) {
+        showError(errorText(error));
+      } finally {
+        dispatch({ type: "setBusy", busy: false });
+      }
+    },
+    [showError],
+  );
+
+  const answerSignedWarning = useCallback(
+    (proceed: boolean) => {
+      const pending = stateRef.current.signedDocPending;
+      dispatch({ type: "signedAnswer", proceed });
+      if (proceed && pending) void refreshStamps();
+    },
+    [refreshStamps],
+  );
+
+  const openFile = useCallback(
+    async (path: string) => {
+      const result = await invokeCommand<DocumentInfo | null>("open_pdf_direct", { path });
+      if (result) loadDocument(result);
+      return result ?? null;
+    },
+    [loadDocument],
+  );
+
+  const openAtStart = useCallback(
+    async (path: string) => {
+      dispatch({ type: "setBusy", busy: true });
+      try {
+        applyOpened(await invokeCommand<DocumentInfo | null>("open_pdf_direct", { path }));
+      } catch (error) {
+        showError(errorText(error));
+      } finally {
+        dispatch({ type: "setBusy", busy: false });
+      }
+    },
+    [applyOpened, showError],
+  );
+
+  const setStamps = useCallback((stamps: StampTemplate[]) => dispatch({ type: "setStamps", stamps }), []);
+  const latest = useCallback(() => stateRef.current, []);
+
+  return useMemo(
+    () => ({
+      state,
+      latest,
+      dispatch,
+      errorMessage,
+      showError,
+      refreshStamps,
+      setStamps,
+      loadDocument,
+      openPdf,
+      save,
+      answerSignedWarning,
+      openFile,
+      openAtStart,
+    }),
+    [state, latest, errorMessage, showError, refreshStamps, setStamps, loadDocument, openPdf, save, answerSignedWarning, openFile, openAtStart],
+  );
+}

@@ -1,0 +1,148 @@
+import type { CSSProperties, ReactElement } from "react";
+import type { FieldValues, StampElement } from "../ipc/records";
+import { linePaint, shapePaint, textPaint } from "./colors";
+import { screenFont, textAnchor } from "./fonts";
+import { elementPivot, previewFrame } from "./frame";
+import { fillPlaceholders } from "./placeholders";
+
+export interface StampPreviewProps {
+  elements: StampElement[];
+  width: number;
+  height: number;
+  fields?: FieldValues | null;
+  templateName?: string | null;
+  scale?: number;
+  rotation?: number | null;
+  style?: CSSProperties;
+}
+
+function commonAttributes(element: StampElement) {
+  const attrs: { opacity?: number; transform?: string } = {};
+  if (typeof element.opacity === "number") attrs.opacity = element.opacity;
+  if (element.rotation) {
+    const [px, py] = elementPivot(element);
+    attrs.transform = `rotate(${element.rotation} ${px} ${py})`;
+  }
+  return attrs;
+}
+
+function drawElement(
+  element: StampElement,
+  key: number,
+  fields: FieldValues | null | undefined,
+  templateName: string | null | undefined,
+): ReactElement | null {
+  const common = commonAttributes(element);
+  switch (element.type) {
+    case "rect":
+      return (
+        <rect
+          key={key}
+          {...common}
+          x={element.x}
+          y={element.y}
+          width={element.w}
+          height={element.h}
+          fill={shapePaint(element.fill)}
+          stroke={shapePaint(element.stroke)}
+          strokeWidth={element.strokeWidth ?? undefined}
+          rx={element.cornerRadius ?? undefined}
+          ry={element.cornerRadius ?? undefined}
+        />
+      );
+    case "text": {
+      const font = screenFont(element.fontFamily);
+      return (
+        <text
+          key={key}
+          {...common}
+          x={element.x}
+          y={element.y}
+          fill={textPaint(element.color)}
+          fontSize={element.fontSize ?? 12}
+          fontFamily={font.family}
+          fontWeight={font.weight}
+          fontStyle={font.style}
+          textAnchor={textAnchor(element.align)}
+          dominantBaseline="hanging"
+          xmlSpace="preserve"
+        >
+          {fillPlaceholders(element.content ?? "", fields, templateName)}
+        </text>
+      );
+    }
+    case "line":
+      return (
+        <line
+          key={key}
+          {...common}
+          x1={element.x1}
+          y1={element.y1}
+          x2={element.x2}
+          y2={element.y2}
+          stroke={linePaint(element.stroke)}
+          strokeWidth={element.strokeWidth ?? 1}
+        />
+      );
+    case "ellipse":
+      return (
+        <ellipse
+          key={key}
+          {...common}
+          cx={element.cx}
+          cy={element.cy}
+          rx={element.rx}
+          ry={element.ry}
+          fill={shapePaint(element.fill)}
+          stroke={shapePaint(element.stroke)}
+          strokeWidth={element.strokeWidth ?? undefined}
+        />
+      );
+    case "image":
+      return (
+        <image
+          key={key}
+          {...common}
+          x={element.x}
+          y={element.y}
+          width={element.w}
+          height={element.h}
+          href={element.src}
+          preserveAspectRatio="none"
+        />
+      );
+    case "path":
+      return (
+        <path
+          key={key}
+          {...common}
+          d={element.d ?? ""}
+          fill={shapePaint(element.fill)}
+          stroke={shapePaint(element.stroke)}
+          strokeWidth={element.strokeWidth ?? undefined}
+        />
+      );
+    default:
+      return null;
+  }
+}
+
+/** A stamp drawn as SVG from its elements, in template units scaled to pixels. */
+export function StampPreview(props: StampPreviewProps) {
+  const { elements, width, height, fields, templateName, scale = 1, rotation, style } = props;
+  const frame = previewFrame(width, height, scale, rotation);
+  return (
+    <svg
+      xmlns="http://www.w3.org/2000/svg"
+      className="stamp-preview"
+      viewBox={frame.viewBox.join(" ")}
+      width={frame.pixelWidth}
+      height={frame.pixelHeight}
+      style={{ display: "block", ...style }}
+    >
+      <g transform={frame.transform}>
+        {elements.map((element, i) => drawElement(element, i, fields, templateName))}
+      </g>
+    </svg>
+  );
+}

@@ -1,0 +1,133 @@
+import { useRef, type RefObject } from "react";
+import type { PlacedStamp } from "../frame/placedStamps";
+import type { DocumentInfo, StampTemplate } from "../ipc/records";
+import { MAX_ZOOM, MIN_ZOOM, ZOOM_STEP, pageEntry, screenToPage, shownPageSize, zoomLabel } from "./geometry";
+import { StampOverlay } from "./StampOverlay";
+import { useMoveDrag } from "./useMoveDrag";
+import { usePageImage } from "./usePageImage";
+
+export interface PdfViewerProps {
+  doc: DocumentInfo | null;
+  currentPage: number;
+  zoom: number;
+  onZoomChange: (zoom: number) => void;
+  onPageClick: (x: number, y: number, pageIndex: number) => void;
+  armedStamp: StampTemplate | null;
+  placedStamps: PlacedStamp[];
+  onStampMove: (id: string, x: number, y: number) => void;
+  onStampDelete: (id: string) => void;
+  onPageChange: (pageIndex: number) => void;
+  dropHighlight: boolean;
+  /** The page container, for the frame's drop handling. */
+  pageContainerRef?: RefObject<HTMLDivElement>;
+}
+
+export function PdfViewer(props: PdfViewerProps) {
+  const { doc, currentPage, zoom, armedStamp, placedStamps, dropHighlight } = props;
+  const { pageImage, pageLoading } = usePageImage(doc, currentPage, zoom);
+  const ownRef = useRef<HTMLDivElement>(null);
+  const containerRef = props.pageContainerRef ?? ownRef;
+  const pressOnStamp = useRef(false);
+  const startMove = useMoveDrag(zoom, props.onStampMove);
+
+  if (!doc) {
+    return (
+      <div className="pdf-viewer">
+        <div className="viewer-empty">Open a PDF to get started</div>
+      </div>
+    );
+  }
+
+  const page = pageEntry(doc, currentPage);
+  const size = shownPageSize(page, zoom);
+  const last = doc.page_count - 1;
+
+  const onClick = (e: React.MouseEvent<HTMLDivElement>) => {
+    if (pressOnStamp.current) {
+      pressOnStamp.current = false;
+      return;
+    }
+    if (!armedStamp || !page) return;
+    const rect = e.currentTarget.getBoundingClientRect();
+    const p = screenToPage(e.clientX - rect.left, e.clientY - rect.top, page.height, zoom);
+    props.onPageClick(p.x, p.y, currentPage);
+  };
+
+  return (
+    <div className="pdf-viewer">
+      <div className="viewer-toolbar">
+        <button
+          type="button"
+          className="btn nav-btn"
+          disabled={currentPage <= 0}
+          onClick={() => props.onPageChange(currentPage - 1)}
+          data-testid="page-prev"
+        >
+          ‹
+        </button>
+        <span data-testid="page-indicator">
+          {currentPage + 1} / {doc.page_count}
+        </span>
+        <button
+          type="button"
+          className="btn nav-btn"
+          disabled={currentPage >= last}
+          onClick={() => props.onPageChange(currentPage + 1)}
+          data-testid="page-next"
+        >
+          ›
+        </button>
+        <span className="zoom-label">{zoomLabel(zoom)}</span>
+        <input
+          type="range"
+          className="zoom-slider"
+          min={MIN_ZOOM}
+          max={MAX_ZOOM}
+          step={ZOOM_STEP}
+          value={zoom}
+          data-testid="zoom-slider"
+          onChange={(e) => props.onZoomChange(Number(e.target.value))}
+        />
+        {armedStamp && <span className="armed-hint">Click page to place: {armedStamp.name}</span>}
+      </div>
+      <div className="viewer-canvas">
+        {pageImage !== null ? (
+          <div
+            ref={containerRef}
+            className={dropHighlight ? "page-container drag-over" : "page-container"}
+            data-testid="page-container"
+            style={{ width: size.width, height: size.height, cursor: armedStamp ? "crosshair" : "default" }}
+            onMouseDown={() => {
+              pressOnStamp.current = false;
+            }}
+            onClick={onClick}
+          >
+            <img
+              className="page-image"
+              src={`data:image/png;base64,${pageImage}`}
+              alt={`Page ${currentPage + 1}`}
+              draggable={false}
+              style={{ width: size.width, height: size.height }}
+            />
+            {page &&
+              placedStamps.map((stamp) => (
+                <StampOverlay
+                  key={stamp.id}
+                  stamp={stamp}
+                  pageHeight={page.height}
+                  zoom={zoom}
+                  onPress={(s, cx, cy) => {
+                    pressOnStamp.current = true;
+                    startMove(s.id, cx, cy, s.x, s.y);
+                  }}
+                  onDelete={props.onStampDelete}
+                />
+              ))}
+          </div>
+        ) : (
+          <div className="page-placeholder">{pageLoading ? "Loading page..." : "No page"}</div>
+        )}
+      </div>
+    </div>
+  );
+}
