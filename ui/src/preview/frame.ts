@@ -8,12 +8,17 @@ export interface PreviewFrame {
   transform?: string;
 }
 
+/** Drops floating-point noise such as cos(90°) = 6e-17. */
+function tidy(v: number): number {
+  return Math.round(v * 1e9) / 1e9;
+}
+
 /** Bounding box of a width × height box turned by r degrees. */
 export function rotatedBounds(width: number, height: number, r: number) {
   const a = Math.abs((r * Math.PI) / 180);
   const s = Math.abs(Math.sin(a));
   const c = Math.abs(Math.cos(a));
-  return { bw: width * c + height * s, bh: width * s + height * c };
+  return { bw: tidy(width * c + height * s), bh: tidy(width * s + height * c) };
 }
 
 export function previewFrame(
@@ -27,9 +32,9 @@ export function previewFrame(
   }
   const { bw, bh } = rotatedBounds(width, height, rotation);
   return {
-    viewBox: [(width - bw) / 2, (height - bh) / 2, bw, bh],
-    pixelWidth: bw * scale,
-    pixelHeight: bh * scale,
+    viewBox: [tidy((width - bw) / 2), tidy((height - bh) / 2), bw, bh],
+    pixelWidth: tidy(bw * scale),
+    pixelHeight: tidy(bh * scale),
     transform: `rotate(${rotation} ${width / 2} ${height / 2})`,
   };
 }
