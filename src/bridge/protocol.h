@@ -1,0 +1,61 @@
+// The automation bridge's line protocol, free of sockets and GTK: request lines in, reply lines
+// out, and the three scripts that are evaluated in the page.
+//
+// Requests: one JSON value per line. {"type":"ping"} -> {"ok":true}; {"type":"eval","js":S}
+// runs S as the body of an async function; {"type":"query","selector":S} gives the first match's
+// bounding rectangle; {"type":"invoke","command":C,"args":A} calls window.__tutorial_invoke.
+// Error replies are {"error":M} with M written as a JSON string (escaped), so every reply line
+// is valid JSON.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/tutorial_bridge.h"
+
+namespace bridge {
+
+// The page's command-invoke function, as evaluated script reaches it (defined by the window's
+// user script at document start).
+inline constexpr std::string_view kPageInvoke = "window.__vellumark_invoke";
+
+inline constexpr std::chrono::seconds kAnswerTimeout{10};
+
+std::string eval_script(std::string_view js);
+std::string query_script(std::string_view selector);
+// `args_json` is compact JSON text, inserted as it is.
+std::string invoke_script(std::string_view command, std::string_view args_json);
+
+std::string ok_reply();
+std::string error_reply(std::string_view message);
+
+// Text as a JSON string literal (quotes and escapes; invalid UTF-8 replaced).
+std::string json_string_literal(std::string_view text);
+
+// True when a line looks like part of an HTTP request: a request line ("POST / HTTP/1.1") or a
+// header line ("Host: x"). No JSON text has either shape.
+bool looks_like_http(std::string_view line);
+
+bool is_valid_utf8(std::string_view text);
+
+// White space trimmed at both ends (space, tab, CR, LF, FF, VT).
+std::string_view trim(std::string_view text);
+
+// Evaluates script in the page; returns at once (the page answers through the slot).
+using Evaluate = std::function<void(std::string script)>;
+
+// Answers one request line (already trimmed of its line feed). Returns nothing for a line that
+// is empty after trimming. Requests that need the page clear the slot, evaluate their script
+// and wait up to `timeout` for the answer.
+std::optional<std::string> handle_line(std::string_view line, const Evaluate& evaluate,
+                                       TutorialBridge& slot,
+                                       std::chrono::steady_clock::duration timeout = kAnswerTimeout);
+
+// The standard-error line of tutorial_bridge_result: "[tutorial-ipc] Got result: " + at most the
+// first 80 bytes of `data`, cut back to a whole character, + "..." (always) + "\n".
+std::string result_log_line(std::string_view data);
+
+}  // namespace bridge
