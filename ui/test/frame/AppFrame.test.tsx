@@ -1,0 +1,219 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { AppFrame } from "../../src/frame/AppFrame";
+import type { DocumentInfo } from "../../src/ipc/records";
+import { approved, docInfo, paid } from "../helpers/documents";
+import { deferred, installNative, type NativeMock } from "../helpers/nativeMock";
+
+let native: NativeMock | undefined;
+afterEach(() => {
+  native?.restore();
+  native = undefined;
+  vi.useRealTimers();
+});
+
+type HookWindow = Window & {
+  __tutorial_open_file: (path: string) => Promise<DocumentInfo | null>;
+  __tutorial_invoke: (name: string, args?: Record<string, unknown>) => Promise<unknown>;
+  __tutorial_reload_stamps: () => Promise<void>;
+};
+const hooks = () => window as unknown as HookWindow;
+
+function baseHandlers(extra: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+  return {
+    get_stamps: () => [paid, approved],
+    get_page: () => "UEFHRQ==",
+    get_thumbnail: () => "VEhVTUI=",
+    open_pdf_direct: (args: Record<string, unknown>) => docInfo(String(args.path)),
+    get_field_values: () => ({}),
+    save_field_values: () => null,
+    ...extra,
+  };
+}
+
+async function openViaHook(path: string) {
+  await act(async () => {
+    await hooks().__tutorial_open_file(path);
+  });
+  await screen.findByTestId("page-container");
+}
+
+describe("AppFrame", () => {
+  it("publishes the hooks, tells the window it is ready and lists the templates", async () => {
+    native = installNative(baseHandlers());
+    render(<AppFrame />);
+    await screen.findByTestId("stamp-approved-by");
+    expect(native.ready).toHaveBeenCalledTimes(1);
+    await expect(hooks().__tutorial_invoke("get_stamps")).resolves.toHaveLength(2);
+    expect(screen.getByTestId("open-pdf")).toBeTruthy();
+    expect(screen.queryByTestId("save-as")).toBeNull();
+  });
+
+  it("shows an error for 5 seconds; a newer error replaces it and gets its full time", async () => {
+    vi.useFakeTimers();
+    let n = 0;
+    native = installNative(
+      baseHandlers({
+        get_stamps: () => {
+          n += 1;
+          throw new Error(`Failed to read stamps: ${n}`);
+        },
+      }),
+    );
+    render(<AppFrame />);
+    await act(async () => {});
+    expect(screen.getByTestId("error-toast").textContent).toBe("Failed to read stamps: 1");
+    await act(async () => {
+      vi.advanceTimersByTime(3000);
+      await hooks().__tutorial_reload_stamps();
+    });
+    expect(screen.getByTestId("error-toast").textContent).toBe("Failed to read stamps: 2");
+    await act(async () => {
+      vi.advanceTimersByTime(4999);
+    });
+    expect(screen.getByTestId("error-toast").textContent).toBe("Failed to read stamps: 2");
+    await act(async () => {
+      vi.advanceTimersByTime(1);
+    });
+    expect(screen.queryByTestId("error-toast")).toBeNull();
+  });
+
+  it("guards the header buttons while busy and while no stamp is placed", async () => {
+    const pending = deferred<DocumentInfo | null>();
+    native = installNative(baseHandlers({ open_pdf: () => pending.promise }));
+    render(<AppFrame />);
+    await openViaHook("/a.pdf");
+    const saveAs = screen.getByTestId("save-as") as HTMLButtonElement;
+    const flatten = screen.getByTestId("flatten-save") as HTMLButtonElement;
+    expect(saveAs.disabled).toBe(true);
+    expect(flatten.disabled).toBe(true);
+
+    fireEvent.click(screen.getByTestId("open-pdf"));
+    expect((screen.getByTestId("open-pdf") as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByTestId("loading-bar")).toBeTruthy();
+    await act(async () => pending.resolve(null));
+    expect((screen.getByTestId("open-pdf") as HTMLButtonElement).disabled).toBe(false);
+    expect(screen.queryByTestId("loading-bar")).toBeNull();
+  });
+
+  it("places a stamp by a click, then saves it as a SaveStamp in points", async () => {
+    native = installNative(baseHandlers({ save_pdf: () => null }));
+    render(<AppFrame />);
+    await openViaHook("/a.pdf");
+    fireEvent.click(await screen.findByTestId("stamp-approved-by"));
+    expect(screen.getByText("Click page to place: Approved By")).toBeTruthy();
+    // jsdom lays nothing out: the container's rectangle starts at (0, 0).
+    fireEvent.click(screen.getByTestId("page-container"), { clientX: 306, clientY: 396 });
+    const input = (await screen.findByTestId("field-by")) as HTMLInputElement;
+    expect(input.value).toBe("Me");
+    fireEvent.change(input, { target: { value: "Ann" } });
+    fireEvent.click(screen.getByTestId("place-stamp"));
+    expect(native.calls("save_field_values")).toEqual([{ values: { by: "Ann" } }]);
+    expect(screen.queryByText(/Click page to place/)).toBeNull();
+
+    // The stamp counts on any page: go to page 2 and save from there.
+    fireEvent.click(screen.getByTestId("page-next"));
+    const saveAs = screen.getByTestId("save-as") as HTMLButtonElement;
+    expect(saveAs.disabled).toBe(false);
+    await act(async () => {
+      fireEvent.click(saveAs);
+    });
+    const [call] = native.calls("save_pdf");
+    expect(call.sourcePath).toBe("/a.pdf");
+    const stamps = call.stamps as Record<string, unknown>[];
+    expect(stamps).toHaveLength(1);
+    expect(stamps[0]).toMatchObject({
+      template_id: "approved",
+      template_name: "Approved By",
+      page_index: 0,
+      x: 206,
+      y: 396,
+      width: 200,
+      height: 64,
+      fields: { by: "Ann" },
+      rotation: null,
+    });
+    expect("id" in stamps[0]).toBe(false);
+  });
+
+  it("reports a save failure in the toast and keeps the stamps", async () => {
+    native = installNative(
+      baseHandlers({
+        flatten_pdf: () => {
+          throw new Error("Failed to write PDF: read-only");
+        },
+      }),
+    );
+    render(<AppFrame />);
+    await openViaHook("/a.pdf");
+    fireEvent.click(await screen.findByTestId("stamp-paid"));
+    fireEvent.click(screen.getByTestId("page-container"), { clientX: 300, clientY: 300 });
+    fireEvent.click(await screen.findByTestId("place-stamp"));
+    await act(async () => {
+      fireEvent.click(screen.getByTestId("flatten-save"));
+    });
+    expect(screen.getByTestId("error-toast").textContent).toBe("Failed to write PDF: read-only");
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(1);
+  });
+
+  it.each([
+    ["Cancel", "/first.pdf", 1],
+    ["Continue Anyway", "/signed.pdf", 0],
+  ])("a signed document answered with %s", async (answer, shownPath, stampsLeft) => {
+    native = installNative(baseHandlers({ open_pdf: () => docInfo("/signed.pdf", 3, true) }));
+    render(<AppFrame />);
+    await openViaHook("/first.pdf");
+    fireEvent.click(await screen.findByTestId("stamp-paid"));
+    fireEvent.click(screen.getByTestId("page-container"), { clientX: 300, clientY: 300 });
+    fireEvent.click(await screen.findByTestId("place-stamp"));
+    await act(async () => {
+      fireEvent.click(screen.getByTestId("open-pdf"));
+    });
+    expect(screen.getByText("Digitally Signed PDF")).toBeTruthy();
+    await act(async () => {
+      fireEvent.click(screen.getByText(answer));
+    });
+    expect(screen.queryByText("Digitally Signed PDF")).toBeNull();
+    const pageCount = shownPath === "/signed.pdf" ? 3 : 2;
+    expect(screen.getByTestId("page-indicator").textContent).toBe(`1 / ${pageCount}`);
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(stampsLeft);
+    const lastPage = native.calls("get_page").at(-1)!;
+    expect(lastPage.path).toBe(shownPath);
+  });
+
+  it("the automation hook loads a signed document without the warning", async () => {
+    native = installNative(baseHandlers({ open_pdf_direct: () => docInfo("/s.pdf", 1, true) }));
+    render(<AppFrame />);
+    let result: DocumentInfo | null = null;
+    await act(async () => {
+      result = await hooks().__tutorial_open_file("/s.pdf");
+    });
+    expect(result).toMatchObject({ path: "/s.pdf", has_digital_signatures: true });
+    expect(screen.queryByText("Digitally Signed PDF")).toBeNull();
+    await screen.findByTestId("page-container");
+  });
+
+  it("opens the feedback dialog on the support menu event and from the settings menu", async () => {
+    native = installNative(baseHandlers({ get_app_version: () => "0.6.15" }));
+    const { unmount } = render(<AppFrame />);
+    await act(async () => native!.emit("menu-contact-support"));
+    expect(screen.getByText("Send Feedback", { selector: ".dialog-title" })).toBeTruthy();
+    fireEvent.click(screen.getByText("Cancel"));
+    fireEvent.click(screen.getByTitle("Settings"));
+    fireEvent.click(screen.getByText("About Vellumark"));
+    await waitFor(() => expect(screen.getByText("You're up to date")).toBeTruthy());
+    expect(screen.queryByText("Send Feedback", { selector: ".settings-item" })).toBeNull();
+    unmount();
+    expect(native.listeners.get("menu-contact-support")!.size).toBe(0);
+  });
+
+  it("closes the settings dropdown on a press outside it", async () => {
+    native = installNative(baseHandlers());
+    render(<AppFrame />);
+    await screen.findByTestId("stamp-paid");
+    fireEvent.click(screen.getByTitle("Settings"));
+    expect(screen.getByText("About Vellumark")).toBeTruthy();
+    fireEvent.mouseDown(document.body);
+    expect(screen.queryByText("About Vellumark")).toBeNull();
+  });
+});

@@ -1,0 +1,70 @@
+// A stand-in for the native window's page<->native functions, for DOM tests.
+import { vi } from "vitest";
+
+export type Handler = (args: Record<string, unknown>) => unknown;
+
+export interface NativeMock {
+  invoke: ReturnType<typeof vi.fn>;
+  calls: (name: string) => Record<string, unknown>[];
+  emit: (event: string) => void;
+  listeners: Map<string, Set<(payload: unknown) => void>>;
+  openUrl: ReturnType<typeof vi.fn>;
+  httpGet: ReturnType<typeof vi.fn>;
+  ready: ReturnType<typeof vi.fn>;
+  restore: () => void;
+}
+
+const KEYS = [
+  "__vellumark_invoke",
+  "__vellumark_listen",
+  "__vellumark_ready",
+  "__vellumark_open_url",
+  "__vellumark_http_get",
+];
+
+/**
+ * Installs the native functions on `window`. A handler's value is the command's result; a
+ * thrown Error (or a rejected promise) is its error text.
+ */
+export function installNative(handlers: Record<string, Handler>): NativeMock {
+  const listeners = new Map<string, Set<(payload: unknown) => void>>();
+  const invoke = vi.fn(async (name: string, args: Record<string, unknown>) => {
+    const h = handlers[name];
+    if (!h) throw new Error(`unknown command ${name}`);
+    return await h(args);
+  });
+  const w = window as unknown as Record<string, unknown>;
+  const openUrl = vi.fn();
+  const httpGet = vi.fn(async () => ({ status: 200, body: '{"version":"0.6.15"}' }));
+  const ready = vi.fn();
+  w.__vellumark_invoke = invoke;
+  w.__vellumark_listen = (event: string, handler: (payload: unknown) => void) => {
+    if (!listeners.has(event)) listeners.set(event, new Set());
+    listeners.get(event)!.add(handler);
+    return () => listeners.get(event)!.delete(handler);
+  };
+  w.__vellumark_ready = ready;
+  w.__vellumark_open_url = openUrl;
+  w.__vellumark_http_get = httpGet;
+  return {
+    invoke,
+    calls: (name) => invoke.mock.calls.filter((c) => c[0] === name).map((c) => c[1] as Record<string, unknown>),
+    emit: (event) => listeners.get(event)?.forEach((h) => h(undefined)),
+    listeners,
+    openUrl,
+    httpGet,
+    ready,
+    restore: () => KEYS.forEach((k) => delete w[k]),
+  };
+}
+
+/** A promise whose settling the test controls. */
+export function deferred<T>() {
+  let resolve!: (v: T) => void;
+  let reject!: (e: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
