@@ -36,13 +36,15 @@ std::optional<std::array<double, N>> numbers(QPDF& doc, QPDFObjectHandle array) 
 }
 
 // Whether the stream's content decodes through all its filters without error. Content that
-// is only partly readable must never reach a page.
-bool decodes(QPDFObjectHandle stream) {
+// is only partly readable must never reach a page. qpdf reports some damage (a deflated stream
+// cut short) only as a warning on the document, so a new warning counts as failure too.
+bool decodes(QPDF& doc, QPDFObjectHandle stream) {
   Pl_Discard discard;
   bool filtered = false;
+  std::size_t warnings = doc.numWarnings();
   bool ok = stream.pipeStreamData(&discard, &filtered, 0, qpdf_dl_specialized,
                                   /*suppress_warnings=*/true, /*will_retry=*/false);
-  return ok && filtered;
+  return ok && filtered && doc.numWarnings() == warnings;
 }
 
 std::optional<FlattenedAnnotation> collect(QPDF& doc, QPDFObjectHandle ref) {
@@ -75,7 +77,7 @@ std::optional<FlattenedAnnotation> collect(QPDF& doc, QPDFObjectHandle ref) {
     if (!given) return std::nullopt;
     matrix = *given;
   }
-  if (!decodes(form)) return std::nullopt;
+  if (!decodes(doc, form)) return std::nullopt;
 
   FlattenedAnnotation out;
   out.annotation = annot;

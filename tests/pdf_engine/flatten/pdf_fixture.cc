@@ -1,0 +1,184 @@
+#include "pdf_engine/flatten/pdf_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <qpdf/QPDFWriter.hh>
+#include <sys/wait.h>
+
+namespace vm_test {
+
+PdfBuilder::PdfBuilder() : doc_(std::make_unique<QPDF>()) {
+  doc_->setSuppressWarnings(true);
+  doc_->emptyPDF();
+}
+
+QPDFObjectHandle PdfBuilder::parse(const std::string& text) {
+  return QPDFObjectHandle::parse(doc_.get(), text);
+}
+
+QPDFObjectHandle PdfBuilder::add(const std::string& text) {
+  return doc_->makeIndirectObject(parse(text));
+}
+
+QPDFObjectHandle PdfBuilder::stream(const std::string& data, const std::string& dict) {
+  QPDFObjectHandle s = QPDFObjectHandle::newStream(doc_.get());
+  QPDFObjectHandle d = parse(dict);
+  // Stored as given: a /Filter in `dict` describes `data` as it stands.
+  s.replaceStreamData(data, d.getKey("/Filter"), d.getKey("/DecodeParms"));
+  for (const auto& key : d.getKeys()) {
+    if (key != "/Filter" && key != "/DecodeParms") s.getDict().replaceKey(key, d.getKey(key));
+  }
+  return s;
+}
+
+QPDFObjectHandle PdfBuilder::add_page(const std::string& content, const std::string& resources,
+                                      double width, double height) {
+  std::ostringstream text;
+  text << "<< /Type /Page /MediaBox [0 0 " << width << ' ' << height << "] /Contents "
+       << stream(content).unparse();
+  if (!resources.empty()) text << " /Resources " << resources;
+  text << " >>";
+  QPDFObjectHandle page = add(text.str());
+  doc_->addPage(page, false);
+  return page;
+}
+
+QPDFObjectHandle PdfBuilder::add_stamp(QPDFObjectHandle page, const std::string& rect,
+                                       QPDFObjectHandle form, const std::string& extra) {
+  QPDFObjectHandle annot = add("<< /Type /Annot /Subtype /Stamp /Rect " + rect + " /AP << /N " +
+                               form.unparse() + " >> /F 4 " + extra + " >>");
+  QPDFObjectHandle annots = page.getKey("/Annots");
+  if (!annots.isArray()) {
+    annots = QPDFObjectHandle::newArray();
+    page.replaceKey("/Annots", annots);
+  }
+  annots.appendItem(annot);
+  return annot;
+}
+
+QPDFObjectHandle PdfBuilder::form(const std::string& content, const std::string& bbox,
+                                  const std::string& resources, const std::string& extra) {
+  return stream(content, "<< /Type /XObject /Subtype /Form /BBox " + bbox + " /Resources " +
+                             resources + " " + extra + " >>");
+}
+
+void PdfBuilder::write(const std::filesystem::path& path, bool object_streams) {
+  QPDFWriter w(*doc_, path.c_str());
+  w.setStaticID(true);
+  w.setDecodeLevel(qpdf_dl_none);
+  w.setStreamDataMode(qpdf_s_preserve);
+  if (object_streams) w.setObjectStreamMode(qpdf_o_generate);
+  w.write();
+}
+
+std::unique_ptr<QPDF> load(const std::filesystem::path& path) {
+  auto doc = std::make_unique<QPDF>();
+  doc->setSuppressWarnings(true);
+  doc->processFile(path.c_str());
+  return doc;
+}
+
+void write(QPDF& doc, const std::filesystem::path& path) {
+  QPDFWriter w(doc, path.c_str());
+  w.setStaticID(true);
+  w.setDecodeLevel(qpdf_dl_none);
+  w.setStreamDataMode(qpdf_s_preserve);
+  w.write();
+}
+
+int run(const std::string& command, std::string* output) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  int status = pclose(pipe);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string quote(const std::filesystem::path& path) {
+  std::string out = "'";
+  for (char c : path.string()) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+Raster render(const std::filesystem::path& pdf, int page, bool colour, bool hide_annotations,
+              int dpi) {
+  TempDir dir;
+  std::string command = "pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
+                        " -l " + std::to_string(page) + " -singlefile" + (colour ? "" : " -gray") +
+                        (hide_annotations ? " -hide-annotations" : "") + " " + quote(pdf) + " " +
+                        quote(dir / "page");
+  std::string output;
+  if (run(command, &output) != 0) throw std::runtime_error(command + " failed: " + output);
+  std::ifstream in(dir / (colour ? "page.ppm" : "page.pgm"), std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  Raster r;
+  in >> magic >> r.width >> r.height >> maxval;
+  in.get();
+  r.channels = magic == "P6" ? 3 : 1;
+  r.pixels.resize(static_cast<size_t>(r.width) * r.height * r.channels);
+  in.read(reinterpret_cast<char*>(r.pixels.data()), static_cast<std::streamsize>(r.pixels.size()));
+  if (!in || maxval != 255) throw std::runtime_error("unreadable image from " + command);
+  return r;
+}
+
+namespace {
+bool differs(const Raster& a, const Raster& b, int x, int y, int tolerance) {
+  for (int c = 0; c < a.channels; ++c) {
+    if (std::abs(a.at(x, y)[c] - b.at(x, y)[c]) > tolerance) return true;
+  }
+  return false;
+}
+}  // namespace
+
+Difference compare(const Raster& a, const Raster& b, const Box& box, double page_height,
+                   int tolerance, int margin, int dpi) {
+  if (a.width != b.width || a.height != b.height || a.channels != b.channels) {
+    throw std::runtime_error("images of different sizes");
+  }
+  double s = dpi / 72.0;
+  double left = box.left * s - margin, right = box.right * s + margin;
+  double top = (page_height - box.top) * s - margin, bottom = (page_height - box.bottom) * s + margin;
+  Difference d;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (!differs(a, b, x, y, tolerance)) continue;
+      bool in = x + 1 > left && x < right && y + 1 > top && y < bottom;
+      ++(in ? d.inside : d.outside);
+    }
+  }
+  return d;
+}
+
+long count_different(const Raster& a, const Raster& b, int tolerance) {
+  if (a.width != b.width || a.height != b.height || a.channels != b.channels) return -1;
+  long n = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) n += differs(a, b, x, y, tolerance);
+  }
+  return n;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vm-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace vm_test
