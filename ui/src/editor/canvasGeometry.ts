@@ -1,6 +1,7 @@
 // How the editor canvas lays out the stage and draws each element: plain descriptions of the
 // scene-library shapes, computed from the elements without touching the canvas.
 
+import { isHexColor } from "../preview/colors";
 import { canvasFont } from "./fonts";
 import type { StampElement } from "./types";
 
@@ -36,16 +37,14 @@ export function stageGeometry(W: number, H: number, zoom: number, rotation: numb
 
 export const CHECKERBOARD = "repeating-conic-gradient(#ddd 0% 25%, #eee 0% 50%) 0 0 / 16px 16px";
 
-const HEX_COLOUR = /^#[0-9a-fA-F]{6}$/;
-
-/** A fill or stroke paints only with a "#rrggbb" colour; anything else paints nothing. */
+/** A fill or stroke paints only with a "#rrggbb" colour; anything else paints nothing (as in the PDF). */
 export function paint(colour: string | null | undefined): string | undefined {
-  return colour && HEX_COLOUR.test(colour) ? colour : undefined;
+  return isHexColor(colour) ? colour : undefined;
 }
 
 /** A text colour: the colour when it is "#rrggbb", black otherwise. */
 function textColour(colour: string | null | undefined): string {
-  return colour && HEX_COLOUR.test(colour) ? colour : "#000";
+  return isHexColor(colour) ? colour : "#000";
 }
 
 /** A line's stroke: black without one; a colour that is not "#rrggbb" paints nothing. */

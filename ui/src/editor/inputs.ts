@@ -8,11 +8,14 @@ export function readNumber(text: string): number {
   return Number.isFinite(v) ? v : 0;
 }
 
-/** A canvas size: the typed number, or the default when it does not read as one or is 0. */
-export function readCanvasSize(widthText: string, heightText: string): { width: number; height: number } {
-  const w = readNumber(widthText);
-  const h = readNumber(heightText);
-  return { width: w || DEFAULT_CANVAS_WIDTH, height: h || DEFAULT_CANVAS_HEIGHT };
+/** A canvas width: the typed number, or 200 when it does not read as one or is 0. */
+export function readCanvasWidth(text: string): number {
+  return readNumber(text) || DEFAULT_CANVAS_WIDTH;
+}
+
+/** A canvas height: the typed number, or 80 when it does not read as one or is 0. */
+export function readCanvasHeight(text: string): number {
+  return readNumber(text) || DEFAULT_CANVAS_HEIGHT;
 }
 
 /** What a number input shows: the property, or nothing when it is absent. */

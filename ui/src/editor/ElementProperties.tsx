@@ -1,0 +1,89 @@
+import { colourInputValue } from "./inputs";
+import { NumberInput } from "./NumberInput";
+import { propertyInputs, type PropertyInput } from "./propertyFields";
+import type { ElementPatch, StampElement } from "./types";
+
+export interface ElementPropertiesProps {
+  element: StampElement;
+  index: number;
+  onUpdate: (index: number, patch: ElementPatch) => void;
+  onDelete: (index: number) => void;
+  onMoveUp: (index: number) => void;
+  onMoveDown: (index: number) => void;
+}
+
+/** The side panel for the selected element: one input per property, each change one update. */
+export function ElementProperties({ element, index, onUpdate, onDelete, onMoveUp, onMoveDown }: ElementPropertiesProps) {
+  const values = element as unknown as Record<string, unknown>;
+  const set = (prop: string, v: unknown) => onUpdate(index, { [prop]: v });
+
+  const row = (input: PropertyInput, key: number) => {
+    switch (input.kind) {
+      case "separator":
+        return <div key={key} className="prop-separator" />;
+      case "hint":
+        return (
+          <div key={key} className="prop-hint">
+            {input.text}
+          </div>
+        );
+      case "imagePreview":
+        return element.type === "image" && element.src ? (
+          <div key={key} className="prop-row">
+            <img className="prop-image-preview" src={element.src} alt="" />
+          </div>
+        ) : null;
+      default: {
+        const id = `prop-${input.prop}`;
+        let control;
+        if (input.kind === "number") {
+          control = <NumberInput id={id} data-testid={id} step={input.step ?? 1} value={values[input.prop]} onValue={(v) => set(input.prop, v)} />;
+        } else if (input.kind === "colour") {
+          control = <input id={id} data-testid={id} type="color" value={colourInputValue(values[input.prop])} onChange={(e) => set(input.prop, e.target.value.toLowerCase())} />;
+        } else if (input.kind === "text") {
+          const v = values[input.prop];
+          control = <input id={id} data-testid={id} type="text" value={typeof v === "string" ? v : ""} onChange={(e) => set(input.prop, e.target.value)} />;
+        } else {
+          const v = values[input.prop];
+          const current = typeof v === "string" && input.options.some((o) => o.value === v) ? v : input.fallback;
+          control = (
+            <select id={id} data-testid={id} value={current} onChange={(e) => set(input.prop, e.target.value)}>
+              {input.options.map((o) => (
+                <option key={o.value} value={o.value}>
+                  {o.label}
+                </option>
+              ))}
+            </select>
+          );
+        }
+        return (
+          <div key={key} className="prop-row">
+            <label htmlFor={id}>{input.label}</label>
+            {control}
+          </div>
+        );
+      }
+    }
+  };
+
+  return (
+    <div className="element-properties">
+      <div className="editor-section-title">Element Properties</div>
+      <div className="prop-header">
+        <span className="prop-type">{element.type.toUpperCase()}</span>
+        <span className="prop-header-buttons">
+          <button type="button" title="Move back" data-testid="element-move-back" onClick={() => onMoveDown(index)}>
+            ↓
+          </button>
+          <button type="button" title="Move forward" data-testid="element-move-forward" onClick={() => onMoveUp(index)}>
+            ↑
+          </button>
+          <button type="button" title="Delete" className="danger" data-testid="element-delete" onClick={() => onDelete(index)}>
+            ✕
+          </button>
+        </span>
+      </div>
+      {propertyInputs(element.type).map(row)}
+    </div>
+  );
+}

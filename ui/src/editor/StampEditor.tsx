@@ -1,0 +1,148 @@
+import { useEffect, useState } from "react";
+import { invokeCommand } from "../ipc/invoke";
+import { normalizeTemplate } from "../preview/defaults";
+import { CHECKERBOARD } from "./canvasGeometry";
+import { EditorCanvas } from "./EditorCanvas";
+import { EditorToolbar } from "./EditorToolbar";
+import { ElementProperties } from "./ElementProperties";
+import { decodeInPage, importImage, type DecodeSize, type Invoke } from "./imageImport";
+import { LayerList } from "./LayerList";
+import { canRedo, canUndo, getTemplate } from "./templateEditorModel";
+import { TemplateSection } from "./TemplateSection";
+import type { StampElement, StampTemplate } from "./types";
+import { useTemplateEditor } from "./useTemplateEditor";
+import "./editor.css";
+
+export interface StampEditorProps {
+  template: StampTemplate;
+  onSave: (template: StampTemplate) => void;
+  onClose: () => void;
+  /** the command bridge and the picture decoder (replaceable in tests) */
+  invoke?: Invoke;
+  decodeSize?: DecodeSize;
+  alert?: (message: string) => void;
+}
+
+export const DEFAULT_EDITOR_ZOOM = 3;
+
+declare global {
+  interface Window {
+    __STAMP_EDITOR_ADD_ELEMENT__?: (element: StampElement) => void;
+  }
+}
+
+/** The template editor window: header, toolbar, template settings and layers, canvas, properties. */
+export function StampEditor({
+  template,
+  onSave,
+  onClose,
+  invoke = (name, args) => invokeCommand(name, args ?? {}),
+  decodeSize = decodeInPage,
+  alert = (m) => window.alert(m),
+}: StampEditorProps) {
+  const ed = useTemplateEditor(template, normalizeTemplate);
+  const { model } = ed;
+  const [zoom, setZoom] = useState(DEFAULT_EDITOR_ZOOM);
+  const [previewRotation, setPreviewRotation] = useState(false);
+  const rotation = model.template.rotation ?? 0;
+  const { addElement } = ed;
+
+  useEffect(() => {
+    window.__STAMP_EDITOR_ADD_ELEMENT__ = addElement;
+    return () => {
+      if (window.__STAMP_EDITOR_ADD_ELEMENT__ === addElement) delete window.__STAMP_EDITOR_ADD_ELEMENT__;
+    };
+  }, [addElement]);
+
+  const addImage = async () => {
+    const outcome = await importImage(invoke, decodeSize, model.canvasWidth, model.canvasHeight);
+    if (outcome.kind === "add") addElement(outcome.element);
+    else if (outcome.kind === "alert") alert(outcome.message);
+  };
+
+  const selected = model.selectedIndex === null ? undefined : model.elements[model.selectedIndex];
+
+  return (
+    <div className="stamp-editor-overlay">
+      <div className="stamp-editor" role="dialog" data-testid="stamp-editor">
+        <div className="stamp-editor-header">
+          <h2>{"Edit Stamp: " + model.template.name}</h2>
+          <div className="stamp-editor-actions">
+            <button type="button" className="btn btn-secondary" data-testid="editor-cancel" onClick={onClose}>
+              Cancel
+            </button>
+            <button type="button" className="btn btn-primary" data-testid="editor-save" onClick={() => onSave(getTemplate(model))}>
+              Save
+            </button>
+          </div>
+        </div>
+        <EditorToolbar
+          onAddElement={addElement}
+          onUndo={ed.undo}
+          onRedo={ed.redo}
+          canUndo={canUndo(model)}
+          canRedo={canRedo(model)}
+          onImportImage={() => void addImage()}
+          canvasWidth={model.canvasWidth}
+          canvasHeight={model.canvasHeight}
+        />
+        <div className="stamp-editor-body">
+          <div className="stamp-editor-left">
+            <TemplateSection
+              name={model.template.name}
+              color={model.template.color}
+              rotation={model.template.rotation}
+              canvasWidth={model.canvasWidth}
+              canvasHeight={model.canvasHeight}
+              onName={ed.setTemplateName}
+              onColor={ed.setTemplateColor}
+              onRotation={ed.setTemplateRotation}
+              onCanvasSize={ed.setCanvasSize}
+            />
+            <LayerList elements={model.elements} selectedIndex={model.selectedIndex} onSelect={ed.setSelectedIndex} />
+          </div>
+          <div className="stamp-editor-centre">
+            <div className="stamp-editor-view-controls">
+              <label>
+                {"Zoom: " + Math.round(zoom * 100) + "%"}
+                <input type="range" min={1} max={6} step={0.5} value={zoom} data-testid="editor-zoom" onChange={(e) => setZoom(Number(e.target.value))} />
+              </label>
+              {rotation !== 0 && (
+                <label>
+                  <input type="checkbox" checked={previewRotation} data-testid="preview-rotation" onChange={(e) => setPreviewRotation(e.target.checked)} />
+                  {"Preview Rotation (" + rotation + "°)"}
+                </label>
+              )}
+            </div>
+            <div className="stamp-editor-canvas-box" data-testid="editor-canvas" style={{ background: CHECKERBOARD }}>
+              <EditorCanvas
+                elements={model.elements}
+                canvasWidth={model.canvasWidth}
+                canvasHeight={model.canvasHeight}
+                selectedIndex={model.selectedIndex}
+                onSelect={ed.setSelectedIndex}
+                onUpdateElement={ed.updateElement}
+                zoom={zoom}
+                templateRotation={previewRotation ? rotation : 0}
+              />
+            </div>
+          </div>
+          <div className="stamp-editor-right">
+            {selected && model.selectedIndex !== null ? (
+              <ElementProperties
+                element={selected}
+                index={model.selectedIndex}
+                onUpdate={ed.updateElement}
+                onDelete={ed.deleteElement}
+                onMoveUp={ed.moveElementUp}
+                onMoveDown={ed.moveElementDown}
+              />
+            ) : (
+              <div className="stamp-editor-empty">Select an element to edit its properties</div>
+            )}
+          </div>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,58 @@
+import { colourInputValue, readCanvasHeight, readCanvasWidth } from "./inputs";
+import { NumberInput } from "./NumberInput";
+
+export interface TemplateSectionProps {
+  name: string;
+  color: string;
+  rotation: number | null | undefined;
+  canvasWidth: number;
+  canvasHeight: number;
+  onName: (name: string) => void;
+  onColor: (color: string) => void;
+  onRotation: (rotation: number) => void;
+  onCanvasSize: (width: number, height: number) => void;
+}
+
+/** Settings of the stamp as a whole: name, colour, rotation and canvas size. */
+export function TemplateSection(p: TemplateSectionProps) {
+  return (
+    <div className="template-section">
+      <div className="editor-section-title">Stamp Template</div>
+      <div className="template-section-hint">Settings for the stamp as a whole</div>
+      <div className="prop-row">
+        <label htmlFor="template-name">Name</label>
+        <input id="template-name" data-testid="template-name" type="text" value={p.name} onChange={(e) => p.onName(e.target.value)} />
+      </div>
+      <div className="prop-row">
+        <label htmlFor="template-color">Mark Color</label>
+        <input id="template-color" data-testid="template-color" type="color" value={colourInputValue(p.color)} onChange={(e) => p.onColor(e.target.value.toLowerCase())} />
+      </div>
+      <div className="prop-row" title="Rotates the entire stamp when placed on PDF">
+        <label htmlFor="template-rotation">Rotation (°)</label>
+        <NumberInput id="template-rotation" data-testid="template-rotation" value={p.rotation ?? 0} onValue={p.onRotation} />
+      </div>
+      <div className="prop-row prop-row-pair">
+        <span title="Canvas width of the stamp template">
+          <label htmlFor="template-width">Width</label>
+          <NumberInput
+            id="template-width"
+            data-testid="template-width"
+            value={p.canvasWidth}
+            read={readCanvasWidth}
+            onValue={(w) => p.onCanvasSize(w, p.canvasHeight)}
+          />
+        </span>
+        <span title="Canvas height of the stamp template">
+          <label htmlFor="template-height">Height</label>
+          <NumberInput
+            id="template-height"
+            data-testid="template-height"
+            value={p.canvasHeight}
+            read={readCanvasHeight}
+            onValue={(h) => p.onCanvasSize(p.canvasWidth, h)}
+          />
+        </span>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,151 @@
+import { useCallback, useEffect, useRef, useState, type MouseEvent } from "react";
+import type { StampTemplate } from "../editor/types";
+import { ContextMenu, type MenuEntry } from "./ContextMenu";
+import {
+  closeMenu,
+  deleteClicked,
+  deleteLabel,
+  initialMenuState,
+  openMenu,
+  resetClicked,
+  resetLabel,
+  type MenuState,
+} from "./menuState";
+import { pressStep, type PressEvent, type PressStart } from "./pressDrag";
+import type { MoveDirection } from "./reorder";
+import { StampCard } from "./StampCard";
+import "./palette.css";
+
+export interface StampPaletteProps {
+  stamps: StampTemplate[];
+  armedStamp: StampTemplate | null;
+  onSelectStamp: (template: StampTemplate | null) => void;
+  onEditStamp: (template: StampTemplate) => void;
+  onDeleteStamp: (id: string) => void;
+  onExportStamp: (id: string) => void;
+  onDuplicateStamp: (template: StampTemplate) => void;
+  onImportStamp: () => void;
+  onCreateStamp: () => void;
+  onDragStart: (template: StampTemplate, x: number, y: number) => void;
+  onMoveStamp: (id: string, direction: MoveDirection) => void;
+  onResetStamps: () => void;
+}
+
+/** Follows a press on a card through the window until it is released or becomes a drag. */
+function usePressDrag(onDragStart: StampPaletteProps["onDragStart"]) {
+  const detach = useRef<(() => void) | null>(null);
+  useEffect(() => () => detach.current?.(), []);
+
+  return useCallback(
+    (template: StampTemplate, x: number, y: number) => {
+      detach.current?.();
+      let press: PressStart<StampTemplate> | null = null;
+      const step = (ev: PressEvent<StampTemplate>) => {
+        const next = pressStep(press, ev);
+        press = next.pressStart;
+        if (!press) detach.current?.();
+        if (next.dragStart) onDragStart(next.dragStart.stamp, next.dragStart.startX, next.dragStart.startY);
+      };
+      const onMove = (e: globalThis.MouseEvent) => step({ type: "move", x: e.clientX, y: e.clientY });
+      const onUp = () => step({ type: "release" });
+      window.addEventListener("mousemove", onMove);
+      window.addEventListener("mouseup", onUp);
+      detach.current = () => {
+        window.removeEventListener("mousemove", onMove);
+        window.removeEventListener("mouseup", onUp);
+        detach.current = null;
+      };
+      step({ type: "press", stamp: template, x, y });
+    },
+    [onDragStart],
+  );
+}
+
+/** The right-hand panel: the template cards, the "+" button and the two context menus. */
+export function StampPalette(props: StampPaletteProps) {
+  const { stamps, armedStamp } = props;
+  const [menu, setMenu] = useState<MenuState<StampTemplate>>(initialMenuState);
+  const press = usePressDrag(props.onDragStart);
+  const close = useCallback(() => setMenu((s) => closeMenu(s)), []);
+
+  const openPanelMenu = (e: MouseEvent) => {
+    // Only the bare panel and the title bar itself, not the "Stamps" text or a button.
+    if (e.target !== e.currentTarget) return;
+    e.preventDefault();
+    setMenu((s) => openMenu(s, e.clientX, e.clientY, null));
+  };
+
+  const then = (fn: () => void) => () => {
+    fn();
+    close();
+  };
+
+  const templateItems = (t: StampTemplate): MenuEntry[] => [
+    { label: "Edit", onClick: then(() => props.onEditStamp(t)) },
+    { label: "Export", onClick: then(() => props.onExportStamp(t.id)) },
+    { label: "Duplicate", onClick: then(() => props.onDuplicateStamp(t)) },
+    "separator",
+    { label: "Move to Top", onClick: then(() => props.onMoveStamp(t.id, "top")) },
+    { label: "Move Up", onClick: then(() => props.onMoveStamp(t.id, "up")) },
+    { label: "Move Down", onClick: then(() => props.onMoveStamp(t.id, "down")) },
+    { label: "Move to Bottom", onClick: then(() => props.onMoveStamp(t.id, "bottom")) },
+    "separator",
+    {
+      label: deleteLabel(menu, t.id),
+      danger: true,
+      onClick: () => {
+        const step = deleteClicked(menu, t.id);
+        setMenu(step.state);
+        if (step.action) props.onDeleteStamp(step.action.id);
+      },
+    },
+  ];
+
+  const panelItems: MenuEntry[] = [
+    { label: "Import Stamp Template...", onClick: then(props.onImportStamp) },
+    "separator",
+    {
+      label: resetLabel(menu),
+      danger: true,
+      onClick: () => {
+        const step = resetClicked(menu);
+        setMenu(step.state);
+        if (step.action) props.onResetStamps();
+      },
+    },
+  ];
+
+  return (
+    <aside className="stamp-palette" data-testid="stamp-palette" onContextMenu={openPanelMenu}>
+      <div className="stamp-palette-title" onContextMenu={openPanelMenu}>
+        <span className="stamp-palette-title-text">Stamps</span>
+        <button type="button" className="stamp-palette-add" title="Create new stamp" data-testid="create-stamp" onClick={props.onCreateStamp}>
+          +
+        </button>
+      </div>
+      {stamps.length === 0 && <div className="stamp-palette-empty">Click + to create a stamp</div>}
+      {stamps.map((t) => {
+        const armed = armedStamp !== null && armedStamp.id === t.id;
+        return (
+          <StampCard
+            key={t.id}
+            template={t}
+            armed={armed}
+            onPress={press}
+            onClick={(tpl) => props.onSelectStamp(armed ? null : tpl)}
+            onEdit={props.onEditStamp}
+            onContextMenu={(tpl, x, y) => setMenu((s) => openMenu(s, x, y, tpl))}
+          />
+        );
+      })}
+      {menu.contextMenu && (
+        <ContextMenu
+          x={menu.contextMenu.x}
+          y={menu.contextMenu.y}
+          items={menu.contextMenu.stamp ? templateItems(menu.contextMenu.stamp) : panelItems}
+          onClose={close}
+        />
+      )}
+    </aside>
+  );
+}

@@ -1,0 +1,110 @@
+import { describe, expect, it } from "vitest";
+import { CHECKERBOARD, shapeFor, stageGeometry } from "../../src/editor/canvasGeometry";
+import { canvasFont } from "../../src/editor/fonts";
+import { colourInputValue, numberInputValue, readCanvasHeight, readCanvasWidth, readNumber } from "../../src/editor/inputs";
+import { limitBox, transformerSettings } from "../../src/editor/transformerRules";
+import type { StampElement } from "../../src/editor/types";
+
+describe("stage geometry", () => {
+  it("without rotation: the canvas at zoom, no turn", () => {
+    expect(stageGeometry(200, 80, 3, 0)).toEqual({
+      width: 600,
+      height: 240,
+      paperX: 0,
+      paperY: 0,
+      group: { x: 0, y: 0, offsetX: 0, offsetY: 0, rotation: 0 },
+    });
+  });
+
+  it("with a 90° preview: the turned canvas's bounding box, the paper centred in it, the group turned about the centre", () => {
+    const g = stageGeometry(200, 80, 2, 90);
+    expect(g.width).toBeCloseTo(160, 9);
+    expect(g.height).toBeCloseTo(400, 9);
+    expect(g.paperX).toBeCloseTo(-60, 9);
+    expect(g.paperY).toBeCloseTo(60, 9);
+    expect(g.group.x).toBeCloseTo(40, 9);
+    expect(g.group.y).toBeCloseTo(100, 9);
+    expect(g.group).toMatchObject({ offsetX: 100, offsetY: 40, rotation: 90 });
+  });
+
+  it("the checkerboard behind the stage", () => {
+    expect(CHECKERBOARD).toBe("repeating-conic-gradient(#ddd 0% 25%, #eee 0% 50%) 0 0 / 16px 16px");
+  });
+});
+
+describe("shapes per kind", () => {
+  const W = 200;
+  it.each<[string, StampElement, Record<string, unknown>]>([
+    ["rect with defaults", { type: "rect" } as unknown as StampElement, { x: 0, y: 0, width: 50, height: 50, fill: undefined, stroke: undefined, opacity: 1, rotation: 0 }],
+    ["rect, 'none' and 'transparent' paint nothing", { type: "rect", x: 1, y: 2, w: 3, h: 4, fill: "none", stroke: "transparent", cornerRadius: 2, opacity: 0.5, rotation: 10 }, { x: 1, y: 2, width: 3, height: 4, fill: undefined, stroke: undefined, cornerRadius: 2, opacity: 0.5, rotation: 10 }],
+    ["line through its ends at the origin, black without stroke, 10-unit hit area", { type: "line", x1: 1, y1: 2, x2: 3, y2: 4 }, { x: 0, y: 0, points: [1, 2, 3, 4], stroke: "#000", strokeWidth: 1, hitStrokeWidth: 10 }],
+    ["ellipse with default radii", { type: "ellipse", cx: 5, cy: 6 } as unknown as StampElement, { x: 5, y: 6, radiusX: 20, radiusY: 20 }],
+    ["path at the origin", { type: "path", d: "M0 0L5 5", fill: "#123456" }, { x: 0, y: 0, data: "M0 0L5 5", fill: "#123456" }],
+    ["image", { type: "image", x: 1, y: 2, w: 30, h: 40, src: "data:x" }, { x: 1, y: 2, width: 30, height: 40, src: "data:x" }],
+    ["left text fits", { type: "text", x: 10, y: 5, content: "{{date}}" }, { x: 10, y: 5, text: "{{date}}", fontSize: 12, fill: "#000", align: "left", offsetX: 0, fontFamily: "Helvetica, Arial, sans-serif", fontStyle: "normal" }],
+    ["centred text: a canvas-wide box held by its middle", { type: "text", x: 100, y: 5, content: "a", align: "center", color: "#ff0000" }, { x: 100, width: 200, offsetX: 100, align: "center", fill: "#ff0000" }],
+    ["right text ends at x", { type: "text", x: 150, y: 5, content: "a", align: "right" }, { x: 150, width: 200, offsetX: 200, align: "right" }],
+    ["text colour that is not #rrggbb is black", { type: "text", x: 0, y: 0, content: "a", color: "red" }, { fill: "#000" }],
+  ])("%s", (_n, el, expected) => {
+    const spec = shapeFor(el, W);
+    expect(spec.kind).toBe(el.type);
+    expect(spec.props).toMatchObject(expected);
+  });
+});
+
+describe("canvas fonts", () => {
+  it.each([
+    [undefined, "Helvetica, Arial, sans-serif", "normal"],
+    ["Helvetica-Bold", "Helvetica, Arial, sans-serif", "bold"],
+    ["Helvetica-Oblique", "Helvetica, Arial, sans-serif", "italic"],
+    ["Courier-BoldOblique", "Courier, monospace", "bold italic"],
+    ["Times-Roman", "Times New Roman, serif", "normal"],
+    ["Poppins-Bold", "Helvetica, Arial, sans-serif", "bold"],
+  ])("%s", (name, family, style) => {
+    expect(canvasFont(name)).toEqual({ family, style });
+  });
+});
+
+describe("transformer", () => {
+  it("images: corners only with a fixed ratio; the rest: eight anchors, free ratio; all turn", () => {
+    expect(transformerSettings("image")).toMatchObject({ rotateEnabled: true, keepRatio: true });
+    expect(transformerSettings("image").enabledAnchors).toHaveLength(4);
+    for (const t of ["rect", "text", "line", "ellipse", "path"] as const) {
+      expect(transformerSettings(t)).toMatchObject({ rotateEnabled: true, keepRatio: false });
+      expect(transformerSettings(t).enabledAnchors).toHaveLength(8);
+    }
+  });
+
+  const box = (width: number, height: number) => ({ x: 0, y: 0, width, height, rotation: 0 });
+  it.each([
+    [box(50, 50), box(40, 40), box(40, 40)],
+    [box(50, 50), box(4.9, 40), box(50, 50)], // narrower than 5: refused
+    [box(50, 50), box(40, 4), box(50, 50)], // lower than 5: refused
+    [box(50, 50), box(5, 5), box(5, 5)],
+    [box(100, 1), { ...box(100, 1), rotation: 30 }, { ...box(100, 1), rotation: 30 }], // a thin line still turns
+    [box(100, 1), box(120, 1), box(120, 1)], // and grows
+  ])("from %j to %j gives %j", (oldBox, newBox, expected) => {
+    expect(limitBox(oldBox, newBox)).toEqual(expected);
+  });
+});
+
+describe("inputs", () => {
+  it.each([
+    ["12", 12],
+    ["1.5", 1.5],
+    ["-3", -3],
+    ["", 0],
+    ["abc", 0],
+    ["0x10", 0],
+  ])("%j reads as %d", (text, v) => expect(readNumber(text)).toBe(v));
+
+  it("canvas sizes fall back to 200 × 80", () => {
+    expect([readCanvasWidth("abc"), readCanvasWidth("0"), readCanvasWidth("300")]).toEqual([200, 200, 300]);
+    expect([readCanvasHeight(""), readCanvasHeight("0"), readCanvasHeight("90")]).toEqual([80, 80, 90]);
+  });
+
+  it("number inputs stay empty for an absent value; colour inputs show #000000", () => {
+    expect([numberInputValue(undefined), numberInputValue(null), numberInputValue(2.5)]).toEqual(["", "", "2.5"]);
+    expect([colourInputValue(undefined), colourInputValue("transparent"), colourInputValue("#AABBCC")]).toEqual(["#000000", "#000000", "#aabbcc"]);
+  });
+});
