@@ -91,7 +91,7 @@ void write(QPDF& doc, const std::filesystem::path& path) {
 }
 
 int run(const std::string& command, std::string* output) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  FILE* pipe = popen(("( " + command + " ) 2>&1").c_str(), "r");
   if (!pipe) throw std::runtime_error("cannot run " + command);
   std::string text;
   char buffer[4096];
