@@ -1,0 +1,77 @@
+#include "commands/pdf.h"
+
+#include <filesystem>
+
+#include "commands/dirs.h"
+#include "pdf_engine/annotate/annotation_writer.h"
+#include "pdf_engine/flatten/flatten.h"
+#include "util/utf8.h"
+
+namespace commands::pdf {
+namespace fs = std::filesystem;
+
+namespace {
+
+DialogOptions pdf_dialog(const std::optional<std::string>& start,
+                         std::optional<std::string> suggested = std::nullopt) {
+  DialogOptions options;
+  options.filters = {{kPdfFilterName, {"pdf"}}};
+  options.suggested_name = std::move(suggested);
+  options.start_directory = start;
+  return options;
+}
+
+// The path without its last component, as text; nullopt when it has none.
+std::optional<std::string> parent_text(const fs::path& path) {
+  const fs::path parent = path.parent_path();
+  if (parent.empty()) return std::nullopt;
+  return util::path_text(parent);
+}
+
+// Re-reads the file and replaces one entry, so the other is carried over as it is now.
+void remember_open(const std::optional<std::string>& dir) {
+  if (!dir) return;
+  dirs::LastDirectories d = dirs::load_dirs();
+  d.open = *dir;
+  dirs::save_dirs(d);
+}
+
+void remember_save(const std::optional<std::string>& dir) {
+  if (!dir) return;
+  dirs::LastDirectories d = dirs::load_dirs();
+  d.save = *dir;
+  dirs::save_dirs(d);
+}
+
+template <typename Write>
+bool save_with_dialog(Dialogs& dialogs, const char* suggested, Write write) {
+  const dirs::LastDirectories remembered = dirs::load_dirs();
+  const std::optional<std::string> chosen =
+      dialogs.save_file(pdf_dialog(remembered.save, suggested));
+  if (!chosen) return false;
+  const fs::path target = dialog_path(*chosen);  // "Invalid file URL" ends the command
+  remember_save(parent_text(target));             // before writing: kept even if writing fails
+  write(target);
+  return true;
+}
+
+}  // namespace
+
+bool save_pdf(Dialogs& dialogs, const std::string& source, const std::vector<SaveStamp>& stamps) {
+  return save_with_dialog(dialogs, kSaveSuggestedName, [&](const fs::path& target) {
+    pdf_engine::annotate::write_annotations(source, target, stamps);
+  });
+}
+
+bool flatten_pdf(Dialogs& dialogs, const std::string& source,
+                 const std::vector<SaveStamp>& stamps) {
+  return save_with_dialog(dialogs, kFlattenSuggestedName, [&](const fs::path& target) {
+    pdf_engine::flatten::flatten_and_save(source, target, stamps);
+  });
+}
+
+void remember_open_directory(const std::string& file_path) {
+  remember_open(parent_text(fs::path(file_path)));
+}
+
+}  // namespace commands::pdf

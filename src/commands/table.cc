@@ -1,0 +1,226 @@
+#include "commands/table.h"
+
+#include <cstdio>
+
+#include "app/settings.h"
+#include "bridge/protocol.h"
+#include "bridge/tutorial_bridge.h"
+#include "commands/error.h"
+#include "commands/pdf.h"
+#include "commands/stamps.h"
+#include "commands/transfer.h"
+#include "pdf_engine/error.h"
+#include "pdf_engine/model/json_value.h"
+
+namespace commands {
+namespace {
+
+namespace model = pdf_engine::model;
+using model::Json;
+
+constexpr const char* kNull = "null";
+
+std::string text_json(const std::string& s) { return model::dump(Json(s), model::Layout::Compact); }
+
+Dialogs& dialogs_of(Context& c) {
+  if (!c.dialogs) throw CommandError("Native dialogs are not available");
+  return *c.dialogs;
+}
+
+// --- The adapters: arguments in, JSON text out. -----------------------------------------------
+
+std::string run_save_pdf(Context& c, const Args& a) {
+  pdf::save_pdf(dialogs_of(c), a.get<std::string>(0), a.get<std::vector<model::SaveStamp>>(1));
+  return kNull;
+}
+std::string run_flatten_pdf(Context& c, const Args& a) {
+  pdf::flatten_pdf(dialogs_of(c), a.get<std::string>(0),
+                   a.get<std::vector<model::SaveStamp>>(1));
+  return kNull;
+}
+std::string run_export_stamp_template(Context& c, const Args& a) {
+  transfer::export_stamp_template(dialogs_of(c), a.get<std::string>(0));
+  return kNull;
+}
+std::string run_import_stamp_template(Context& c, const Args&) {
+  auto t = transfer::import_stamp_template(dialogs_of(c));
+  return t ? model::to_json(*t) : kNull;
+}
+std::string run_import_image_as_base64(Context& c, const Args&) {
+  auto url = transfer::import_image_as_base64(dialogs_of(c));
+  return url ? text_json(*url) : kNull;
+}
+std::string run_get_stamps(Context&, const Args&) { return model::to_json(stamps::get_stamps()); }
+std::string run_save_stamp_template(Context&, const Args& a) {
+  stamps::save_stamp_template(a.get<model::StampTemplate>(0));
+  return kNull;
+}
+std::string run_delete_stamp_template(Context&, const Args& a) {
+  stamps::delete_stamp_template(a.get<std::string>(0));
+  return kNull;
+}
+std::string run_set_stamp_order(Context&, const Args& a) {
+  stamps::set_stamp_order(a.get<std::vector<std::string>>(0));
+  return kNull;
+}
+std::string run_reset_stamps_to_default(Context&, const Args&) {
+  stamps::reset_stamps_to_default();
+  return kNull;
+}
+std::string run_get_field_values(Context&, const Args&) {
+  return model::to_json(stamps::get_field_values());
+}
+std::string run_save_field_values(Context&, const Args& a) {
+  stamps::save_field_values(a.get<std::map<std::string, std::string>>(0));
+  return kNull;
+}
+std::string run_get_app_version(Context&, const Args&) { return text_json(app::kVersion); }
+
+// The page's answer to a bridge request: logged, then handed to the waiting connection thread.
+std::string run_tutorial_bridge_result(Context& c, const Args& a) {
+  const std::string& data = a.get<std::string>(0);
+  const std::string line = bridge::result_log_line(data);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  if (c.bridge) c.bridge->put(data);
+  return kNull;
+}
+
+using enum ArgType;
+using enum Runs;
+
+const std::vector<Command>& table() {
+  static const std::vector<Command> rows = {
+      {"save_pdf", {{"sourcePath", Text}, {"stamps", SaveStamps}}, Pool, &run_save_pdf},
+      {"flatten_pdf", {{"sourcePath", Text}, {"stamps", SaveStamps}}, Pool, &run_flatten_pdf},
+      {"export_stamp_template", {{"id", Text}}, Pool, &run_export_stamp_template},
+      {"import_stamp_template", {}, Pool, &run_import_stamp_template},
+      {"import_image_as_base64", {}, Pool, &run_import_image_as_base64},
+      {"get_stamps", {}, Inline, &run_get_stamps},
+      {"save_stamp_template", {{"template", Template}}, Inline, &run_save_stamp_template},
+      {"delete_stamp_template", {{"id", Text}}, Inline, &run_delete_stamp_template},
+      {"set_stamp_order", {{"order", TextList}}, Inline, &run_set_stamp_order},
+      {"reset_stamps_to_default", {}, Inline, &run_reset_stamps_to_default},
+      {"get_field_values", {}, Inline, &run_get_field_values},
+      {"save_field_values", {{"values", TextMap}}, Inline, &run_save_field_values},
+      {"get_app_version", {}, Inline, &run_get_app_version},
+      {"tutorial_bridge_result", {{"data", Text}}, Inline, &run_tutorial_bridge_result},
+  };
+  return rows;
+}
+
+// --- Argument reading ------------------------------------------------------------------------
+
+struct ArgumentError {
+  std::string text;
+};
+
+const char* expected(ArgType type) {
+  switch (type) {
+    case Text: return "a string";
+    case Index: return "a non-negative integer";
+    case Number: return "a number";
+    case Boolean: return "a boolean";
+    case TextList: return "an array of strings";
+    case SaveStamps: return "an array of placed stamps";
+    case Template: return "a stamp template";
+    case TextMap: return "an object of strings";
+  }
+  return "a value";
+}
+
+ArgValue read_value(const Json& v, ArgType type) {
+  auto wrong = [&]() -> ArgValue { throw std::invalid_argument(std::string("expected ") + expected(type)); };
+  switch (type) {
+    case Text:
+      return v.is_string() ? ArgValue(v.get<std::string>()) : wrong();
+    case Index:
+      // Only unsigned integers: a negative integer is number_integer, 1.5 is number_float.
+      return v.is_number_unsigned() ? ArgValue(v.get<uint64_t>()) : wrong();
+    case Number:
+      return v.is_number() ? ArgValue(v.get<double>()) : wrong();
+    case Boolean:
+      return v.is_boolean() ? ArgValue(v.get<bool>()) : wrong();
+    case TextList: {
+      if (!v.is_array()) return wrong();
+      std::vector<std::string> out;
+      for (const Json& e : v) {
+        if (!e.is_string()) return wrong();
+        out.push_back(e.get<std::string>());
+      }
+      return out;
+    }
+    case TextMap: {
+      if (!v.is_object()) return wrong();
+      std::map<std::string, std::string> out;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!it.value().is_string()) return wrong();
+        out[it.key()] = it.value().get<std::string>();
+      }
+      return out;
+    }
+    case SaveStamps:
+      return model::save_stamps_from_value(v);  // throws JsonError with the reader's text
+    case Template:
+      return model::template_from_value(v);
+  }
+  return wrong();
+}
+
+Args read_args(const Command& command, std::string_view args_json) {
+  Json object;
+  if (!command.args.empty()) {
+    try {
+      object = model::parse_json_strict(args_json);
+    } catch (const std::exception& e) {
+      throw ArgumentError{"Invalid arguments for command '" + std::string(command.name) +
+                          "': " + e.what()};
+    }
+  }
+  std::vector<ArgValue> values;
+  for (const ArgSpec& spec : command.args) {
+    const std::string key(spec.key);
+    if (!object.is_object() || !object.contains(key)) {
+      throw ArgumentError{"Missing argument '" + key + "' for command '" +
+                          std::string(command.name) + "'"};
+    }
+    try {
+      values.push_back(read_value(object[key], spec.type));
+    } catch (const std::exception& e) {
+      throw ArgumentError{"Invalid argument '" + key + "' for command '" +
+                          std::string(command.name) + "': " + e.what()};
+    }
+  }
+  return Args(std::move(values));
+}
+
+}  // namespace
+
+std::span<const Command> command_table() { return table(); }
+
+const Command* find_command(std::string_view name) {
+  for (const Command& c : table()) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+Reply dispatch(const Command& command, Context& context, std::string_view args_json) {
+  try {
+    const Args args = read_args(command, args_json);
+    return {true, command.run(context, args)};
+  } catch (const ArgumentError& e) {
+    return {false, e.text};
+  } catch (const std::exception& e) {
+    // CommandError, EngineError, FileError, JsonError...: what() is the user's text.
+    return {false, e.what()};
+  } catch (...) {
+    return {false, "Unexpected failure in command '" + std::string(command.name) + "'"};
+  }
+}
+
+Reply unknown_command(std::string_view name) {
+  return {false, "Unknown command: " + std::string(name)};
+}
+
+}  // namespace commands

@@ -1,0 +1,95 @@
+// The command table: the one list of named commands through which the page (and, through the
+// page, the automation bridge) reaches the core. Each row is {name, argument keys with their
+// types, inline | pool, function}. The window's script-message handler and any other transport
+// call find_command() and dispatch(); nothing else decides what a command is.
+//
+// Boundary: dispatch() reads the arguments (argument errors name the command and the key, and
+// never reach the command's code), calls the function, and turns every exception into the
+// error text exactly once. Results are compact JSON text.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "commands/dialogs.h"
+#include "pdf_engine/model/stamp.h"
+
+namespace bridge {
+class TutorialBridge;
+}
+
+namespace commands {
+
+enum class Runs { Inline, Pool };
+
+// How an argument is read from its JSON value.
+enum class ArgType {
+  Text,        // JSON string
+  Index,       // JSON integer from 0 to 2^64-1 (negative or fractional: argument error)
+  Number,      // any JSON number, used as a double (1 is 1.0)
+  Boolean,     // true or false
+  TextList,    // array of strings
+  SaveStamps,  // array of SaveStamp records
+  Template,    // one StampTemplate record
+  TextMap,     // object of string values
+};
+
+struct ArgSpec {
+  std::string_view key;
+  ArgType type;
+};
+
+using ArgValue =
+    std::variant<std::string, uint64_t, double, bool, std::vector<std::string>,
+                 std::vector<pdf_engine::model::SaveStamp>, pdf_engine::model::StampTemplate,
+                 std::map<std::string, std::string>>;
+
+// The arguments of one call, read and checked, in the order of the row's keys.
+class Args {
+ public:
+  explicit Args(std::vector<ArgValue> values) : values_(std::move(values)) {}
+  template <typename T>
+  const T& get(std::size_t i) const { return std::get<T>(values_.at(i)); }
+
+ private:
+  std::vector<ArgValue> values_;
+};
+
+// What the shell supplies to commands: its services and its managed state.
+struct Context {
+  Dialogs* dialogs = nullptr;                      // pool commands only
+  std::shared_ptr<bridge::TutorialBridge> bridge;  // tutorial_bridge_result only
+};
+
+struct Command {
+  std::string_view name;
+  std::vector<ArgSpec> args;
+  Runs runs;
+  // Returns the result as compact JSON text; throws on failure.
+  std::string (*run)(Context& context, const Args& args);
+};
+
+std::span<const Command> command_table();
+
+// Exact, case-sensitive lookup; nullptr when the name is not in the table.
+const Command* find_command(std::string_view name);
+
+struct Reply {
+  bool ok = false;
+  std::string text;  // ok: the result as JSON text; else the error text
+};
+
+// Reads the arguments from `args_json` (an object; keys not in the row are ignored; any other
+// JSON value counts as an object without keys), calls the command and catches every failure.
+Reply dispatch(const Command& command, Context& context, std::string_view args_json);
+
+// The reply for a name that is not in the table.
+Reply unknown_command(std::string_view name);
+
+}  // namespace commands

@@ -1,0 +1,161 @@
+// The command table: names, argument keys, where each command runs, argument reading and the
+// one boundary that turns failures into error texts.
+#include "commands/table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "bridge/tutorial_bridge.h"
+#include "commands/library_test_support.h"
+
+namespace commands {
+namespace {
+
+struct Row {
+  std::vector<std::string> keys;
+  Runs runs;
+};
+
+// The contract with the page: every command, its argument keys in reading order, where it runs.
+const std::map<std::string, Row> kContract = {
+    {"open_pdf", {{}, Runs::Pool}},
+    {"open_pdf_direct", {{"path"}, Runs::Inline}},
+    {"get_page", {{"path", "pageIndex", "scale"}, Runs::Inline}},
+    {"get_thumbnail", {{"path", "pageIndex"}, Runs::Inline}},
+    {"save_pdf", {{"sourcePath", "stamps"}, Runs::Pool}},
+    {"flatten_pdf", {{"sourcePath", "stamps"}, Runs::Pool}},
+    {"batch_stamp", {{"sourcePaths", "stamps", "doFlatten"}, Runs::Pool}},
+    {"export_stamp_template", {{"id"}, Runs::Pool}},
+    {"import_stamp_template", {{}, Runs::Pool}},
+    {"import_image_as_base64", {{}, Runs::Pool}},
+    {"get_stamps", {{}, Runs::Inline}},
+    {"save_stamp_template", {{"template"}, Runs::Inline}},
+    {"delete_stamp_template", {{"id"}, Runs::Inline}},
+    {"set_stamp_order", {{"order"}, Runs::Inline}},
+    {"reset_stamps_to_default", {{}, Runs::Inline}},
+    {"get_field_values", {{}, Runs::Inline}},
+    {"save_field_values", {{"values"}, Runs::Inline}},
+    {"get_app_version", {{}, Runs::Inline}},
+    {"tutorial_bridge_result", {{"data"}, Runs::Inline}},
+};
+
+TEST(Table, EveryRowMatchesTheContract) {
+  std::vector<std::string> seen;
+  for (const Command& c : command_table()) {
+    const std::string name(c.name);
+    ASSERT_TRUE(kContract.contains(name)) << name;
+    const Row& row = kContract.at(name);
+    std::vector<std::string> keys;
+    for (const ArgSpec& a : c.args) keys.emplace_back(a.key);
+    EXPECT_EQ(keys, row.keys) << name;
+    EXPECT_EQ(c.runs, row.runs) << name;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), name), 0) << "twice: " << name;
+    seen.push_back(name);
+  }
+}
+
+TEST(Table, LookupIsExactAndCaseSensitive) {
+  ASSERT_NE(find_command("get_app_version"), nullptr);
+  for (const char* name : {"Get_App_Version", "GET_APP_VERSION", "get_app_version ", "", "ping"}) {
+    EXPECT_EQ(find_command(name), nullptr) << name;
+  }
+  const Reply r = unknown_command("Get_App_Version");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.text, "Unknown command: Get_App_Version");
+}
+
+Reply call(const char* name, std::string_view args, Context context = {}) {
+  const Command* c = find_command(name);
+  if (!c) return {false, std::string("not registered: ") + name};
+  return dispatch(*c, context, args);
+}
+
+TEST(Table, GetAppVersionIgnoresWhateverItIsGiven) {
+  for (std::string_view args : {"{}", "null", "[1,2]", R"({"x":1,"y":[true]})", "not json"}) {
+    const Reply r = call("get_app_version", args);
+    EXPECT_TRUE(r.ok) << args;
+    EXPECT_EQ(r.text, "\"0.6.15\"") << args;
+  }
+}
+
+TEST(Table, ArgumentErrorsNameCommandAndKeyAndNeverRunTheCommand) {
+  vm_test::LibraryEnv env(std::nullopt);
+  struct Case {
+    const char* command;
+    std::string args;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"delete_stamp_template", "{}", "id"},
+      {"delete_stamp_template", R"({"id":5})", "id"},
+      {"delete_stamp_template", R"({"id":null})", "id"},
+      {"delete_stamp_template", "null", "id"},
+      {"set_stamp_order", R"({"order":"a"})", "order"},
+      {"set_stamp_order", R"({"order":["a",1]})", "order"},
+      {"save_field_values", R"({"values":{"a":1}})", "values"},
+      {"save_field_values", R"({"values":["a"]})", "values"},
+      {"save_stamp_template", R"({"template":{"id":"x"}})", "template"},
+      {"get_page", R"({"path":"a.pdf","pageIndex":-1,"scale":1})", "pageIndex"},
+      {"get_page", R"({"path":"a.pdf","pageIndex":1.5,"scale":1})", "pageIndex"},
+      {"get_page", R"({"path":"a.pdf","pageIndex":"1","scale":1})", "pageIndex"},
+      {"get_page", R"({"path":"a.pdf","pageIndex":0,"scale":"2"})", "scale"},
+      {"get_page", R"({"pageIndex":0,"scale":1})", "path"},
+      {"get_thumbnail", R"({"path":"a.pdf","pageIndex":-3})", "pageIndex"},
+      {"batch_stamp", R"({"sourcePaths":[],"stamps":[],"doFlatten":1})", "doFlatten"},
+      {"save_pdf", R"({"sourcePath":"a.pdf","stamps":{}})", "stamps"},
+  };
+  for (const Case& c : cases) {
+    if (!find_command(c.command)) continue;  // not registered in this build
+    const Reply r = call(c.command, c.args);
+    EXPECT_FALSE(r.ok) << c.command << " " << c.args;
+    EXPECT_NE(r.text.find(std::string("'") + c.command + "'"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("'" + c.key + "'"), std::string::npos) << r.text;
+  }
+  // None of them reached the library: no file was written.
+  EXPECT_FALSE(std::filesystem::exists(env.data()));
+}
+
+TEST(Table, UnknownKeysAreIgnoredAndResultsAreJson) {
+  vm_test::LibraryEnv env(std::nullopt);
+  Reply r = call("save_field_values", R"({"values":{"name":"Ann \"A\""},"extra":[1,{}]})");
+  ASSERT_TRUE(r.ok) << r.text;
+  EXPECT_EQ(r.text, "null");
+  r = call("get_field_values", R"({"whatever":1})");
+  ASSERT_TRUE(r.ok) << r.text;
+  EXPECT_EQ(r.text, R"({"name":"Ann \"A\""})");
+}
+
+TEST(Table, CommandFailuresBecomeTheirTextOnce) {
+  vm_test::LibraryEnv env(std::string("[]"));
+  vm_test::write_all(env.file("user_stamps.json"), "{broken");
+  const Reply r = call("get_stamps", "{}");
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.text.starts_with("Failed to")) << r.text;
+}
+
+TEST(Table, PoolCommandWithoutDialogsFailsWithText) {
+  vm_test::LibraryEnv env(std::nullopt);
+  const Reply r = call("import_stamp_template", "{}");
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.text.empty());
+}
+
+TEST(Table, TutorialBridgeResultFillsTheSlotAndRepliesNull) {
+  auto slot = std::make_shared<bridge::TutorialBridge>();
+  Context context;
+  context.bridge = slot;
+  testing::internal::CaptureStderr();
+  const Reply r = call("tutorial_bridge_result", R"({"data":"{\"x\":1}"})", context);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.text, "null");
+  EXPECT_EQ(slot->take(std::chrono::seconds(0)), R"({"x":1})");
+  EXPECT_EQ(err, "[tutorial-ipc] Got result: {\"x\":1}...\n");
+  // data must be text
+  EXPECT_FALSE(call("tutorial_bridge_result", R"({"data":1})", context).ok);
+}
+
+}  // namespace
+}  // namespace commands
