@@ -77,8 +77,6 @@ void expect_renders_like_annotations(const Run& r, const Box& stamp_box, int pag
   EXPECT_GT(d.inside, 100);
 }
 
-QPDFObjectHandle page_of(QPDF& doc, int index) { return doc.getAllPages().at(index); }
-
 std::vector<QPDFObjGen> objgens(QPDFObjectHandle array) {
   std::vector<QPDFObjGen> out;
   if (!array.isArray()) return out;
@@ -119,7 +117,7 @@ TEST(FlattenDoc, PlacesEachFormAsItsAnnotationWasDrawn) {
     auto r = flatten_files(b, dir);
     expect_renders_like_annotations(r, c.box);
     expect_qpdf_check_passes(r.flat);
-    EXPECT_FALSE(page_of(*r.doc, 0).hasKey("/Annots"));
+    EXPECT_FALSE(vm_test::page_of(*r.doc, 0).hasKey("/Annots"));
   }
 }
 
@@ -270,7 +268,7 @@ TEST(FlattenDoc, SkipsDamagedStampsAndLeavesThemInPlace) {
     auto good = b.add_stamp(page, "[100 130 220 170]", stamp_form(b));
 
     auto r = flatten_files(b, dir);
-    auto kept = page_of(*r.doc, 0).getKey("/Annots");
+    auto kept = vm_test::page_of(*r.doc, 0).getKey("/Annots");
     ASSERT_TRUE(kept.isArray());
     ASSERT_EQ(kept.getArrayNItems(), static_cast<int>(broken.size()));
     for (size_t i = 0; i < broken.size(); ++i) {
@@ -337,7 +335,7 @@ TEST(FlattenDoc, KeepsTheOldContentStreamsByReference) {
     b.add_stamp(page, "[100 130 220 170]", stamp_form(b));
     auto r = flatten_files(b, dir);
 
-    auto contents = page_of(*r.doc, 0).getKey("/Contents").getArrayAsVector();
+    auto contents = vm_test::page_of(*r.doc, 0).getKey("/Contents").getArrayAsVector();
     ASSERT_EQ(contents.size(), old.size() + 2);
     EXPECT_EQ(stream_text(contents.front()), "q\n");
     for (size_t i = 0; i < old.size(); ++i) {

@@ -82,6 +82,8 @@ std::unique_ptr<QPDF> load(const std::filesystem::path& path) {
   return doc;
 }
 
+QPDFObjectHandle page_of(QPDF& doc, int index) { return doc.getAllPages().at(index); }
+
 void write(QPDF& doc, const std::filesystem::path& path) {
   QPDFWriter w(doc, path.c_str());
   w.setStaticID(true);

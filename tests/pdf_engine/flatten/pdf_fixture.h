@@ -48,6 +48,9 @@ class PdfBuilder {
 // Loads a PDF with warnings kept quiet.
 std::unique_ptr<QPDF> load(const std::filesystem::path& path);
 
+// Page `index` (from 0) in page-tree order.
+QPDFObjectHandle page_of(QPDF& doc, int index);
+
 // Writes a loaded document back, uncompressed, fixed /ID.
 void write(QPDF& doc, const std::filesystem::path& path);
 
