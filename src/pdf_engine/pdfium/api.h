@@ -1,0 +1,62 @@
+// The PDFium C functions the app calls, as a table of function pointers resolved from the
+// loaded library. Declared from PDFium's public documentation (fpdfview.h); any PDFium build
+// that exports these names serves. The table is also the seam tests use to fake the library.
+#pragma once
+
+namespace pdf_engine::pdfium {
+
+// PDFium's opaque handles and plain types, as its C interface defines them.
+using FPDF_DOCUMENT = struct fpdf_document_t__*;
+using FPDF_PAGE = struct fpdf_page_t__*;
+using FPDF_BITMAP = struct fpdf_bitmap_t__*;
+using FPDF_BOOL = int;
+using FPDF_DWORD = unsigned long;
+using FPDF_BYTESTRING = const char*;
+
+struct FPDF_FILEACCESS {
+  unsigned long m_FileLen;
+  int (*m_GetBlock)(void* param, unsigned long position, unsigned char* pBuf, unsigned long size);
+  void* m_Param;
+};
+
+// FPDF_GetLastError codes.
+inline constexpr unsigned long FPDF_ERR_SUCCESS = 0;
+inline constexpr unsigned long FPDF_ERR_UNKNOWN = 1;
+inline constexpr unsigned long FPDF_ERR_FILE = 2;
+inline constexpr unsigned long FPDF_ERR_FORMAT = 3;
+inline constexpr unsigned long FPDF_ERR_PASSWORD = 4;
+inline constexpr unsigned long FPDF_ERR_SECURITY = 5;
+inline constexpr unsigned long FPDF_ERR_PAGE = 6;
+
+// FPDF_RenderPageBitmap flag: draw the page's annotations (and form fields' appearances).
+inline constexpr int FPDF_ANNOT = 0x01;
+
+struct Api {
+  void (*FPDF_InitLibrary)();
+  void (*FPDF_DestroyLibrary)();
+  unsigned long (*FPDF_GetLastError)();
+  FPDF_DOCUMENT (*FPDF_LoadCustomDocument)(FPDF_FILEACCESS* file_access, FPDF_BYTESTRING password);
+  void (*FPDF_CloseDocument)(FPDF_DOCUMENT document);
+  int (*FPDF_GetPageCount)(FPDF_DOCUMENT document);
+  FPDF_PAGE (*FPDF_LoadPage)(FPDF_DOCUMENT document, int page_index);
+  void (*FPDF_ClosePage)(FPDF_PAGE page);
+  float (*FPDF_GetPageWidthF)(FPDF_PAGE page);
+  float (*FPDF_GetPageHeightF)(FPDF_PAGE page);
+  FPDF_BITMAP (*FPDFBitmap_Create)(int width, int height, int alpha);
+  FPDF_BOOL (*FPDFBitmap_FillRect)(FPDF_BITMAP bitmap, int left, int top, int width, int height,
+                                   FPDF_DWORD color);
+  void (*FPDF_RenderPageBitmap)(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y,
+                                int size_x, int size_y, int rotate, int flags);
+  void* (*FPDFBitmap_GetBuffer)(FPDF_BITMAP bitmap);
+  int (*FPDFBitmap_GetStride)(FPDF_BITMAP bitmap);
+  void (*FPDFBitmap_Destroy)(FPDF_BITMAP bitmap);
+};
+
+// Applies X to the name of every function of Api, so resolving and checking stay in step with it.
+#define VM_PDFIUM_API_FUNCTIONS(X)                                                         \
+  X(FPDF_InitLibrary) X(FPDF_DestroyLibrary) X(FPDF_GetLastError) X(FPDF_LoadCustomDocument) \
+  X(FPDF_CloseDocument) X(FPDF_GetPageCount) X(FPDF_LoadPage) X(FPDF_ClosePage)              \
+  X(FPDF_GetPageWidthF) X(FPDF_GetPageHeightF) X(FPDFBitmap_Create) X(FPDFBitmap_FillRect)   \
+  X(FPDF_RenderPageBitmap) X(FPDFBitmap_GetBuffer) X(FPDFBitmap_GetStride) X(FPDFBitmap_Destroy)
+
+}  // namespace pdf_engine::pdfium

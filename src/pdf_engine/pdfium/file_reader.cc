@@ -1,0 +1,42 @@
+#include "pdf_engine/pdfium/file_reader.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "pdf_engine/error.h"
+
+namespace pdf_engine::pdfium {
+namespace {
+
+[[noreturn]] void fail(int error) {
+  throw EngineError(std::string("Failed to open PDF: ") + std::strerror(error));
+}
+
+}  // namespace
+
+FileReader::FileReader(const std::filesystem::path& path) : state_(std::make_unique<State>()) {
+  state_->file.reset(std::fopen(path.c_str(), "rb"));
+  if (!state_->file) fail(errno);
+  struct stat info {};
+  if (fstat(fileno(state_->file.get()), &info) != 0) fail(errno);
+  if (S_ISDIR(info.st_mode)) fail(EISDIR);
+  if (!S_ISREG(info.st_mode)) fail(EINVAL);
+  state_->access.m_FileLen = static_cast<unsigned long>(info.st_size);
+  state_->access.m_GetBlock = &FileReader::get_block;
+  state_->access.m_Param = state_.get();
+}
+
+// PDFium's read callback: `size` bytes at `position`, all of them or failure (0).
+int FileReader::get_block(void* param, unsigned long position, unsigned char* buffer,
+                          unsigned long size) {
+  auto* state = static_cast<State*>(param);
+  if (position > state->access.m_FileLen || size > state->access.m_FileLen - position) return 0;
+  std::FILE* file = state->file.get();
+  if (fseeko(file, static_cast<off_t>(position), SEEK_SET) != 0) return 0;
+  return std::fread(buffer, 1, size, file) == size ? 1 : 0;
+}
+
+}  // namespace pdf_engine::pdfium
