@@ -1,6 +1,15 @@
 import type Konva from "konva";
 import { useEffect, useRef } from "react";
-import { Ellipse, Group, Image as KonvaImage, Layer, Line, Path, Rect, Stage, Text, Transformer } from "react-konva";
+// The scene library's core with only the shapes drawn here (the full build would pull in its
+// server-side canvas outside the web view).
+import "konva/lib/shapes/Ellipse";
+import "konva/lib/shapes/Image";
+import "konva/lib/shapes/Line";
+import "konva/lib/shapes/Path";
+import "konva/lib/shapes/Rect";
+import "konva/lib/shapes/Text";
+import "konva/lib/shapes/Transformer";
+import { Ellipse, Group, Image as KonvaImage, Layer, Line, Path, Rect, Stage, Text, Transformer } from "react-konva/lib/ReactKonvaCore";
 import { shapeFor, stageGeometry } from "./canvasGeometry";
 import { limitBox, transformerSettings } from "./transformerRules";
 import type { ElementPatch, StampElement } from "./types";

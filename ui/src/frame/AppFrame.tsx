@@ -3,7 +3,10 @@ import { AboutDialog } from "../dialogs/AboutDialog";
 import { FeedbackDialog } from "../dialogs/FeedbackDialog";
 import { FieldValuesDialog } from "../dialogs/FieldValuesDialog";
 import { SignatureWarningDialog } from "../dialogs/SignatureWarningDialog";
+import { StampEditor } from "../editor/StampEditor";
 import { invokeCommand, listenEvent, signalReady } from "../ipc/invoke";
+import { StampPalette } from "../palette/StampPalette";
+import { usePaletteActions } from "../palette/usePaletteActions";
 import { DragPreview } from "../viewer/DragPreview";
 import { PdfViewer } from "../viewer/PdfViewer";
 import { ThumbnailRail } from "../viewer/ThumbnailRail";
@@ -13,7 +16,6 @@ import { publishAutomationHooks } from "./automation";
 import { newStampId } from "./placedStamps";
 import { SettingsMenu } from "./SettingsMenu";
 import { stampsOfPage } from "./state";
-import { StampList } from "./StampList";
 import { useFrame } from "./useFrame";
 import { usePaletteDrag } from "./usePaletteDrag";
 
@@ -31,6 +33,13 @@ export function AppFrame() {
   const { state, dispatch } = frame;
   const pageContainer = useRef<HTMLDivElement>(null);
   const onDragStart = usePaletteDrag(dispatch, pageContainer);
+  const palette = usePaletteActions({
+    stamps: () => frame.latest().stamps,
+    refreshStamps: frame.refreshStamps,
+    showError: frame.showError,
+    setEditingTemplate: (template) => dispatch({ type: "editTemplate", template }),
+    setStamps: frame.setStamps,
+  });
 
   // Start: the support event, the automation hooks, the template list.
   const { openFile, refreshStamps, openAtStart } = frame;
@@ -93,14 +102,20 @@ export function AppFrame() {
           dropHighlight={state.paletteDrag?.overPage ?? false}
           pageContainerRef={pageContainer}
         />
-        <aside className="stamp-panel">
-          <StampList
-            stamps={state.stamps}
-            armedStamp={state.armedStamp}
-            onSelectStamp={(template) => dispatch({ type: "arm", template })}
-            onDragStart={onDragStart}
-          />
-        </aside>
+        <StampPalette
+          stamps={state.stamps}
+          armedStamp={state.armedStamp}
+          onSelectStamp={(template) => dispatch({ type: "arm", template })}
+          onEditStamp={palette.onEditStamp}
+          onDeleteStamp={palette.onDeleteStamp}
+          onExportStamp={palette.onExportStamp}
+          onDuplicateStamp={palette.onDuplicateStamp}
+          onImportStamp={palette.onImportStamp}
+          onCreateStamp={palette.onCreateStamp}
+          onDragStart={onDragStart}
+          onMoveStamp={palette.onMoveStamp}
+          onResetStamps={palette.onResetStamps}
+        />
       </div>
       {state.signedDocPending && (
         <SignatureWarningDialog
@@ -113,6 +128,14 @@ export function AppFrame() {
           template={state.pendingPlacement.template}
           onSubmit={(values) => dispatch({ type: "fieldValuesSubmitted", values, id: newStampId() })}
           onCancel={() => dispatch({ type: "fieldValuesCancelled" })}
+        />
+      )}
+      {state.editingTemplate && (
+        <StampEditor
+          key={state.editingTemplate.id}
+          template={state.editingTemplate}
+          onSave={(template) => void palette.onSaveEditor(template)}
+          onClose={() => dispatch({ type: "editTemplate", template: null })}
         />
       )}
       {state.paletteDrag && <DragPreview drag={state.paletteDrag} />}
