@@ -177,7 +177,8 @@ describe("AppFrame", () => {
     const pageCount = shownPath === "/signed.pdf" ? 3 : 2;
     expect(screen.getByTestId("page-indicator").textContent).toBe(`1 / ${pageCount}`);
     expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(stampsLeft);
-    const lastPage = native.calls("get_page").at(-1)!;
+    const pages = native.calls("get_page");
+    const lastPage = pages[pages.length - 1];
     expect(lastPage.path).toBe(shownPath);
   });
 
