@@ -116,6 +116,8 @@ TEST(FlattenDoc, PlacesEachFormAsItsAnnotationWasDrawn) {
     b.add_stamp(page, c.rect, stamp_form(b, c.bbox, c.form_extra));
     auto r = flatten_files(b, dir);
     expect_renders_like_annotations(r, c.box);
+    // MuPDF agrees.
+    EXPECT_LE(vm_test::count_different(vm_test::render_mupdf(r.annotated), vm_test::render_mupdf(r.flat)), 4);
     expect_qpdf_check_passes(r.flat);
     EXPECT_FALSE(vm_test::page_of(*r.doc, 0).hasKey("/Annots"));
   }

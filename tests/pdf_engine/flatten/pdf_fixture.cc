@@ -135,6 +135,25 @@ Raster render(const std::filesystem::path& pdf, int page, bool colour, bool hide
   return r;
 }
 
+Raster render_mupdf(const std::filesystem::path& pdf, int page, int dpi) {
+  TempDir dir;
+  std::string command = "mutool draw -q -r " + std::to_string(dpi) + " -c gray -o " +
+                        quote(dir / "page.pgm") + " " + quote(pdf) + " " + std::to_string(page);
+  std::string output;
+  if (run(command, &output) != 0) throw std::runtime_error(command + " failed: " + output);
+  std::ifstream in(dir / "page.pgm", std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  Raster r;
+  in >> magic >> r.width >> r.height >> maxval;
+  in.get();
+  r.channels = 1;
+  r.pixels.resize(static_cast<size_t>(r.width) * r.height);
+  in.read(reinterpret_cast<char*>(r.pixels.data()), static_cast<std::streamsize>(r.pixels.size()));
+  if (!in || magic != "P5" || maxval != 255) throw std::runtime_error("unreadable image from " + command);
+  return r;
+}
+
 namespace {
 bool differs(const Raster& a, const Raster& b, int x, int y, int tolerance) {
   for (int c = 0; c < a.channels; ++c) {

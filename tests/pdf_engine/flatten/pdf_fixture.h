@@ -67,6 +67,9 @@ struct Raster {
 Raster render(const std::filesystem::path& pdf, int page = 1, bool colour = false,
               bool hide_annotations = false, int dpi = 72);
 
+// The same page rendered by MuPDF (mutool draw, grey, annotations shown), a second opinion.
+Raster render_mupdf(const std::filesystem::path& pdf, int page = 1, int dpi = 72);
+
 // A box in PDF points (left, bottom, right, top), page height to turn it into pixel rows.
 struct Box {
   double left, bottom, right, top;
