@@ -218,3 +218,48 @@ describe("AppFrame", () => {
     expect(screen.queryByText("About Vellumark")).toBeNull();
   });
 });
+
+describe("AppFrame palette drag", () => {
+  function placeContainerAt(left: number, top: number, width: number, height: number) {
+    const container = screen.getByTestId("page-container");
+    container.getBoundingClientRect = () =>
+      ({ left, top, right: left + width, bottom: top + height, width, height, x: left, y: top }) as DOMRect;
+  }
+
+  it("follows the pointer, highlights the page and places a template without fields on release", async () => {
+    native = installNative(baseHandlers());
+    render(<AppFrame />);
+    await openViaHook("/a.pdf");
+    placeContainerAt(100, 50, 612, 792);
+    const card = await screen.findByTestId("stamp-paid");
+    fireEvent.mouseDown(card, { button: 0, clientX: 1000, clientY: 100 });
+    fireEvent.mouseMove(window, { clientX: 990, clientY: 100 });
+    expect(document.querySelector(".drag-preview")).not.toBeNull();
+    expect(document.body.style.userSelect).toBe("none");
+    fireEvent.mouseMove(window, { clientX: 406, clientY: 446 });
+    expect(screen.getByTestId("page-container").className).toContain("drag-over");
+    fireEvent.mouseUp(window, { clientX: 406, clientY: 446 });
+    expect(document.querySelector(".drag-preview")).toBeNull();
+    expect(document.body.style.userSelect).toBe("");
+    expect(screen.queryByTestId("place-stamp")).toBeNull();
+    const overlays = document.querySelectorAll<HTMLElement>(".stamp-overlay");
+    expect(overlays).toHaveLength(1);
+    // Lower edge centred on (306, 396) points: x 206, y 396, 40 high.
+    expect(overlays[0].style.left).toBe("206px");
+    expect(overlays[0].style.top).toBe(`${792 - 396 - 40}px`);
+  });
+
+  it("drops nothing outside the page", async () => {
+    native = installNative(baseHandlers());
+    render(<AppFrame />);
+    await openViaHook("/a.pdf");
+    placeContainerAt(100, 50, 612, 792);
+    const card = await screen.findByTestId("stamp-approved-by");
+    fireEvent.mouseDown(card, { button: 0, clientX: 1000, clientY: 100 });
+    fireEvent.mouseMove(window, { clientX: 980, clientY: 100 });
+    fireEvent.mouseUp(window, { clientX: 980, clientY: 100 });
+    expect(document.querySelector(".drag-preview")).toBeNull();
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(0);
+    expect(screen.queryByTestId("place-stamp")).toBeNull();
+  });
+});
