@@ -1,5 +1,6 @@
 import { render } from "@testing-library/react";
-import Konva from "konva/lib/Core";
+import type Konva from "konva";
+import KonvaCore from "konva/lib/Core";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { EditorCanvas, type EditorCanvasProps } from "../../src/editor/EditorCanvas";
 import type { StampElement } from "../../src/editor/types";
@@ -51,7 +52,7 @@ function mount(extra: Partial<EditorCanvasProps> = {}) {
     ...extra,
   };
   const view = render(<EditorCanvas {...props} />);
-  const stage = Konva.stages[Konva.stages.length - 1];
+  const stage = KonvaCore.stages[KonvaCore.stages.length - 1] as Konva.Stage;
   return { props, view, stage };
 }
 
