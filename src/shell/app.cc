@@ -1,0 +1,159 @@
+// Start-up, in order: the shell's services (native dialogs, URL opener, HTTP client for the
+// page), the automation bridge's slot as managed state, the command table, the setup step,
+// the configuration (built on a thread with an 8 MiB stack), then the main loop.
+#include "shell/app.h"
+
+#include <gtk/gtk.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/settings.h"
+#include "bridge/server.h"
+#include "bridge/tutorial_bridge.h"
+#include "commands/pdf.h"
+#include "commands/table.h"
+#include "shell/asset_store.h"
+#include "shell/gobject.h"
+#include "shell/gtk_dialogs.h"
+#include "shell/main_thread.h"
+#include "shell/pool.h"
+#include "shell/scripted_dialogs.h"
+#include "shell/url_policy.h"
+#include "shell/window.h"
+
+namespace shell {
+namespace {
+
+constexpr std::size_t kConfigStackBytes = 8 * 1024 * 1024;
+constexpr unsigned kPoolThreads = 4;
+
+ShellConfig build_config() {
+  ShellConfig c;
+  c.title = app::kProductName;
+  c.width = app::kWindowWidth;
+  c.height = app::kWindowHeight;
+  c.start_url = std::string(kStartUrl);
+  c.content_security_policy = std::string(kContentSecurityPolicy);
+  c.assets = std::make_shared<const AssetStore>(embedded_assets());
+  if (!c.assets->get("index.html")) throw std::runtime_error("the built-in interface has no index.html");
+  return c;
+}
+
+// Runs build_config on a thread with an 8 MiB stack and waits for it.
+ShellConfig build_config_on_big_stack() {
+  struct Job {
+    std::optional<ShellConfig> config;
+    std::string error;
+  } job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kConfigStackBytes);
+  pthread_t thread;
+  const int rc = pthread_create(
+      &thread, &attr,
+      [](void* p) -> void* {
+        auto* j = static_cast<Job*>(p);
+        try {
+          j->config = build_config();
+        } catch (const std::exception& e) {
+          j->error = e.what();
+        }
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fputs("unable to create thread with 8MiB stack\n", stderr);
+    std::abort();
+  }
+  pthread_join(thread, nullptr);
+  if (!job.config) {
+    std::fprintf(stderr, "Failed to build the application configuration: %s\n", job.error.c_str());
+    std::exit(101);
+  }
+  return std::move(*job.config);
+}
+
+void open_in_system(const std::string& url) {
+  GErr error;
+  if (!gtk_show_uri_on_window(nullptr, url.c_str(), GDK_CURRENT_TIME, error.out())) {
+    std::fprintf(stderr, "Failed to open %s: %s\n", url.c_str(), error.message());
+  }
+}
+
+}  // namespace
+
+int run_app(int argc, char** argv, const std::optional<std::string>& file) {
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fputs("error while running Vellumark: cannot open the display\n", stderr);
+    return 1;
+  }
+
+  // 1. Services: native dialogs (scripted when a test asks for it), URL opener, HTTP client
+  //    (the window's, limited to the product site).
+  std::unique_ptr<commands::Dialogs> dialogs;
+  GtkDialogs* gtk_dialogs = nullptr;
+  if (const char* answers = std::getenv(kTestDialogsEnv); answers && *answers) {
+    dialogs = std::make_unique<ScriptedDialogs>(answers);
+  } else {
+    auto d = std::make_unique<GtkDialogs>();
+    gtk_dialogs = d.get();
+    dialogs = std::move(d);
+  }
+  UrlOpener opener = &open_in_system;
+
+  // 2. Managed state: the bridge's one slot, shared with the listener and the command table.
+  auto slot = std::make_shared<bridge::TutorialBridge>();
+
+  // 3. The command table's context.
+  commands::Context context;
+  context.dialogs = dialogs.get();
+  context.bridge = slot;
+  WorkerPool pool(kPoolThreads);
+
+  // A file given on the command line is opened as a dialog choice would be: absolute path,
+  // directory remembered.
+  std::optional<std::string> start_file;
+  if (file) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(*file, ec);
+    start_file = ec ? *file : absolute.string();
+    commands::pdf::remember_open_directory(*start_file);
+  }
+
+  // 4. Configuration.
+  ShellConfig config = build_config_on_big_stack();
+
+  // 5. Run: the window, then the setup step (menu, bridge listener), then the main loop.
+  auto window = std::make_shared<Window>(std::move(config), context, pool, opener, start_file);
+  try {
+    window->create();
+    if (gtk_dialogs) gtk_dialogs->set_parent(window->gtk_window());
+    window->build_menu();
+  } catch (const std::exception& e) {
+    std::cerr << "error while running Vellumark: " << e.what() << "\n";
+    return 1;
+  }
+  std::weak_ptr<Window> weak = window;
+  bridge::Server server(
+      [weak](std::string script) {
+        post_to_main([weak, script = std::move(script)]() mutable {
+          if (auto w = weak.lock()) w->evaluate(std::move(script));
+        });
+      },
+      slot);
+  server.start();  // a bind failure is logged; the app runs on without the bridge
+
+  gtk_main();
+
+  if (gtk_dialogs) gtk_dialogs->shutdown();
+  return 0;
+}
+
+}  // namespace shell

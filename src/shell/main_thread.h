@@ -1,0 +1,14 @@
+// Handing work to the GTK main thread. Bridge and pool threads never touch GTK or WebKit; they
+// post an owned closure here and the main loop runs it.
+#pragma once
+
+#include "shell/task.h"
+
+namespace shell {
+
+// Runs `task` on the main thread's default main context (at once when called from that thread
+// while it owns the context). The closure is owned by the source: it is destroyed after it ran,
+// or with the source if the loop never runs it.
+void post_to_main(Task task);
+
+}  // namespace shell

@@ -1,0 +1,88 @@
+// The one application window: a menu bar over a WebKit web view that shows the built-in
+// interface from the app's URI scheme, and the page side of the command bridge (page_api.h).
+// Main thread only: every method, every callback.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/table.h"
+#include "shell/asset_store.h"
+#include "shell/gobject.h"
+#include "shell/pool.h"
+
+namespace shell {
+
+// Everything the window is built from; made once at start-up, before the window.
+struct ShellConfig {
+  std::string title;
+  int width = 0, height = 0;
+  std::string start_url;
+  std::string content_security_policy;
+  std::shared_ptr<const AssetStore> assets;
+};
+
+// Opens an address in the system's handler (browser, mail, phone). Only called with addresses
+// that pass is_openable_url.
+using UrlOpener = std::function<void(const std::string& url)>;
+
+class Window : public std::enable_shared_from_this<Window> {
+ public:
+  Window(ShellConfig config, commands::Context& context, WorkerPool& pool, UrlOpener opener,
+         std::optional<std::string> start_file);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Builds the widgets and the web view and starts loading the interface. Throws
+  // std::runtime_error when the window cannot be built.
+  void create();
+  // The native menu (product, "Edit", "Window", "Help"); part of the setup step.
+  void build_menu();
+  GtkWindow* gtk_window() const { return window_; }
+
+  // Evaluates script in the page once it is ready (queued until then); failures are ignored.
+  void evaluate(std::string script);
+  // Emits an application event without payload to every listener of the page.
+  void emit(std::string_view event);
+  // The menu-event handler: "contact_support" emits "menu-contact-support"; others are ignored.
+  void on_menu_event(std::string_view id);
+
+ private:
+  class Reply;
+  void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  void invoke(std::string name, std::string args, Reply reply);
+  void http_get(const std::string& url, Reply reply);
+  void set_ready();
+  void serve_asset(WebKitURISchemeRequest* request);
+  bool decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void open_url(const std::string& url);
+
+  ShellConfig config_;
+  commands::Context& context_;
+  WorkerPool& pool_;
+  UrlOpener opener_;
+  std::optional<std::string> start_file_;
+
+  GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
+  GtkWidget* box_ = nullptr;
+  WebKitWebView* view_ = nullptr;  // owned by the window
+  GRef<WebKitWebContext> web_context_;
+  GRef<WebKitUserContentManager> content_manager_;
+  GRef<SoupSession> http_;
+  GtkAccelGroup* accel_ = nullptr;  // owned by the window once added
+
+  bool ready_ = false;
+  bool start_file_sent_ = false;
+  std::deque<std::string> pending_;  // scripts held back until the page is ready
+};
+
+}  // namespace shell
