@@ -52,7 +52,9 @@ TEST(FlattenCorpus, FlattensRealDocuments) {
     ASSERT_NO_THROW(flatten_and_save(source, flat, {stamp}));
 
     std::string source_check, flat_check;
-    if (qpdf_check(source, &source_check) == 0) EXPECT_EQ(qpdf_check(flat, &flat_check), 0) << flat_check;
+    if (qpdf_check(source, &source_check) == 0) {
+      EXPECT_EQ(qpdf_check(flat, &flat_check), 0) << flat_check;
+    }
     EXPECT_EQ(vm_test::load(flat)->getAllPages().size(), vm_test::load(source)->getAllPages().size());
 
     // At 72 dpi a pixel is a point of the page as shown, so the stamp's box is known in pixels.

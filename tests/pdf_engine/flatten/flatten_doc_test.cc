@@ -167,12 +167,12 @@ TEST(FlattenDoc, KeepsOtherAnnotationsInPlaceAndOrder) {
         "<< /Type /Annot /Subtype /Link /Rect [20 200 120 220] /Border [0 0 0] "
         "/A << /S /URI /URI (https://example.org/) >> >>");
     page.replaceKey("/Annots", QPDFObjectHandle::newArray({link}));
-    auto stamp1 = b.add_stamp(page, "[100 130 220 170]", stamp_form(b));
+    b.add_stamp(page, "[100 130 220 170]", stamp_form(b));
     auto note = b.add("<< /Type /Annot /Subtype /Text /Rect [250 250 270 270] /Contents (note) >>");
     page.getKey("/Annots").appendItem(note);
     auto hidden = b.add_stamp(page, "[10 100 130 140]", stamp_form(b), "/F 2");
     auto no_view = b.add_stamp(page, "[10 150 130 190]", stamp_form(b), "/F 36");
-    auto stamp2 = b.add_stamp(page, "[150 20 270 60]", stamp_form(b));
+    b.add_stamp(page, "[150 20 270 60]", stamp_form(b));
     if (indirect_annots) page.replaceKey("/Annots", b.doc().makeIndirectObject(page.getKey("/Annots")));
 
     auto r = flatten_files(b, dir);
@@ -183,8 +183,6 @@ TEST(FlattenDoc, KeepsOtherAnnotationsInPlaceAndOrder) {
                                        no_view.getObjGen()}));
     EXPECT_EQ(flat_page.getKey("/Resources").getKey("/XObject").getKeys().size(), 2u);
     expect_qpdf_check_passes(r.flat);
-    (void)stamp1;
-    (void)stamp2;
   }
 }
 
@@ -267,7 +265,7 @@ TEST(FlattenDoc, SkipsDamagedStampsAndLeavesThemInPlace) {
     auto page = b.add_page(kPageContent, page_resources(b));
     c.add_broken(b, page);
     auto broken = page.getKey("/Annots").getArrayAsVector();
-    auto good = b.add_stamp(page, "[100 130 220 170]", stamp_form(b));
+    b.add_stamp(page, "[100 130 220 170]", stamp_form(b));  // a good one beside it
 
     auto r = flatten_files(b, dir);
     auto kept = vm_test::page_of(*r.doc, 0).getKey("/Annots");
@@ -283,7 +281,6 @@ TEST(FlattenDoc, SkipsDamagedStampsAndLeavesThemInPlace) {
     auto d = vm_test::compare(without, flat, {100, 130, 220, 170}, 300);
     EXPECT_EQ(d.outside, 0);
     EXPECT_GT(d.inside, 100);
-    (void)good;
   }
 }
 
