@@ -1,5 +1,6 @@
 #include "pdf_engine/flatten/extract.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
