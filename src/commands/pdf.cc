@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "commands/dirs.h"
+#include "commands/pages.h"
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/flatten/flatten.h"
 #include "util/utf8.h"
@@ -56,6 +57,17 @@ bool save_with_dialog(Dialogs& dialogs, const char* suggested, Write write) {
 }
 
 }  // namespace
+
+std::optional<DocumentInfo> open_pdf(Dialogs& dialogs) {
+  const dirs::LastDirectories remembered = dirs::load_dirs();
+  const std::optional<std::string> chosen = dialogs.open_file(pdf_dialog(remembered.open));
+  if (!chosen) return std::nullopt;
+  const fs::path path = dialog_path(*chosen);
+  remember_open(parent_text(path));  // before reading: kept even if the file fails to open
+  return pages::describe_document(path.native());
+}
+
+DocumentInfo open_pdf_direct(const std::string& path) { return pages::describe_document(path); }
 
 bool save_pdf(Dialogs& dialogs, const std::string& source, const std::vector<SaveStamp>& stamps) {
   return save_with_dialog(dialogs, kSaveSuggestedName, [&](const fs::path& target) {

@@ -6,6 +6,7 @@
 #include "bridge/protocol.h"
 #include "bridge/tutorial_bridge.h"
 #include "commands/error.h"
+#include "commands/pages.h"
 #include "commands/pdf.h"
 #include "commands/stamps.h"
 #include "commands/transfer.h"
@@ -29,6 +30,19 @@ Dialogs& dialogs_of(Context& c) {
 
 // --- The adapters: arguments in, JSON text out. -----------------------------------------------
 
+std::string run_open_pdf(Context& c, const Args&) {
+  auto info = pdf::open_pdf(dialogs_of(c));
+  return info ? model::to_json(*info) : kNull;
+}
+std::string run_open_pdf_direct(Context&, const Args& a) {
+  return model::to_json(pdf::open_pdf_direct(a.get<std::string>(0)));
+}
+std::string run_get_page(Context&, const Args& a) {
+  return text_json(pages::get_page(a.get<std::string>(0), a.get<uint64_t>(1), a.get<double>(2)));
+}
+std::string run_get_thumbnail(Context&, const Args& a) {
+  return text_json(pages::get_thumbnail(a.get<std::string>(0), a.get<uint64_t>(1)));
+}
 std::string run_save_pdf(Context& c, const Args& a) {
   pdf::save_pdf(dialogs_of(c), a.get<std::string>(0), a.get<std::vector<model::SaveStamp>>(1));
   return kNull;
@@ -91,6 +105,11 @@ using enum Runs;
 
 const std::vector<Command>& table() {
   static const std::vector<Command> rows = {
+      {"open_pdf", {}, Pool, &run_open_pdf},
+      {"open_pdf_direct", {{"path", Text}}, Inline, &run_open_pdf_direct},
+      {"get_page", {{"path", Text}, {"pageIndex", Index}, {"scale", Number}}, Inline,
+       &run_get_page},
+      {"get_thumbnail", {{"path", Text}, {"pageIndex", Index}}, Inline, &run_get_thumbnail},
       {"save_pdf", {{"sourcePath", Text}, {"stamps", SaveStamps}}, Pool, &run_save_pdf},
       {"flatten_pdf", {{"sourcePath", Text}, {"stamps", SaveStamps}}, Pool, &run_flatten_pdf},
       {"export_stamp_template", {{"id", Text}}, Pool, &run_export_stamp_template},

@@ -159,3 +159,31 @@ TEST(Table, TutorialBridgeResultFillsTheSlotAndRepliesNull) {
 
 }  // namespace
 }  // namespace commands
+
+namespace commands {
+namespace {
+
+TEST(Table, GetPageAcceptsAnIntegerScaleAndRendersThroughTheTable) {
+  if (!std::filesystem::exists(std::filesystem::path(VM_SOURCE_DIR) / "lib" / "libpdfium.so")) {
+    GTEST_SKIP() << "lib/libpdfium.so is not built";
+  }
+  vm_test::TempDir dir;
+  const auto pdf = dir.path() / "one.pdf";
+  // A one-page Letter PDF written by hand: the table test needs nothing more.
+  const std::string body =
+      "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+      "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+      "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]>>endobj\n";
+  const std::string xref_at = std::to_string(body.size());
+  vm_test::write_all(pdf, body + "trailer<</Root 1 0 R/Size 4>>\nstartxref\n" + xref_at + "\n%%EOF\n");
+  const std::string args = R"({"path":")" + pdf.string() + R"(","pageIndex":0,"scale":1})";
+  const Reply whole = call("get_page", args);
+  ASSERT_TRUE(whole.ok) << whole.text;
+  EXPECT_TRUE(whole.text.starts_with("\"iVBORw0KGgo")) << whole.text.substr(0, 40);  // PNG
+  const Reply beyond = call("get_page", R"({"path":")" + pdf.string() + R"(","pageIndex":1,"scale":1})");
+  EXPECT_FALSE(beyond.ok);
+  EXPECT_TRUE(beyond.text.starts_with("Failed to get page 1")) << beyond.text;
+}
+
+}  // namespace
+}  // namespace commands
