@@ -1,0 +1,150 @@
+// Describing documents and page images as the commands give them.
+#include "commands/pages.h"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <qpdf/QPDFWriter.hh>
+
+#include "fixtures/pdf_fixtures.h"
+#include "pdf_engine/error.h"
+#include "pdf_engine/model/json.h"
+#include "util/base64.h"
+#include "util/image.h"
+
+namespace pages = commands::pages;
+namespace fs = std::filesystem;
+
+namespace {
+
+util::Pixels decode(const std::string& base64) {
+  const auto png = util::base64_decode(base64);
+  if (!png) throw std::runtime_error("not Base64");
+  return util::decode_image(*png);
+}
+
+// A copy of `source` whose interactive form says it is signed (/SigFlags 3).
+void write_signed(const fs::path& source, const fs::path& target) {
+  auto doc = fixtures::load(source);
+  doc->getRoot().replaceKey("/AcroForm", QPDFObjectHandle::parse("<< /Fields [] /SigFlags 3 >>"));
+  QPDFWriter w(*doc, target.c_str());
+  w.write();
+}
+
+template <typename F>
+std::string error_of(F&& call) {
+  try {
+    call();
+  } catch (const pdf_engine::EngineError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(DescribeDocument, PagesInOrderWithSinglePrecisionSizes) {
+  fixtures::TempDir dir;
+  fixtures::write_pdf(dir / "a.pdf", {{612, 792}, {595.276, 841.89}});
+  const auto info = pages::describe_document((dir / "a.pdf").string());
+  EXPECT_EQ(info.path, (dir / "a.pdf").string());
+  EXPECT_EQ(info.page_count, 2u);
+  ASSERT_EQ(info.pages.size(), 2u);
+  EXPECT_EQ(info.pages[0], (pdf_engine::model::PageInfo{0, 612, 792}));
+  EXPECT_EQ(info.pages[1].index, 1u);
+  EXPECT_EQ(info.pages[1].width, static_cast<double>(595.276f));
+  EXPECT_EQ(info.pages[1].height, 841.8900146484375);
+  EXPECT_FALSE(info.has_digital_signatures);
+}
+
+TEST(DescribeDocument, ZeroPages) {
+  fixtures::TempDir dir;
+  fixtures::write_pdf(dir / "none.pdf", {});
+  const auto info = pages::describe_document((dir / "none.pdf").string());
+  EXPECT_EQ(info.page_count, 0u);
+  EXPECT_TRUE(info.pages.empty());
+  EXPECT_EQ(pdf_engine::model::to_json(info),
+            "{\"path\":\"" + (dir / "none.pdf").string() +
+                "\",\"page_count\":0,\"pages\":[],\"has_digital_signatures\":false}");
+}
+
+TEST(DescribeDocument, SignedDocumentStillListsItsPages) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "plain.pdf", 3);
+  write_signed(dir / "plain.pdf", dir / "signed.pdf");
+  const auto info = pages::describe_document((dir / "signed.pdf").string());
+  EXPECT_TRUE(info.has_digital_signatures);
+  EXPECT_EQ(info.page_count, 3u);
+}
+
+TEST(DescribeDocument, RelativePathIsKeptAsGiven) {
+  // The tests run from the repository root; a path relative to it is opened and returned as is.
+  const fs::path dir = "build-pages-test-tmp";
+  fs::create_directories(dir);
+  fixtures::write_blank_pdf(dir / "rel.pdf");
+  const auto info = pages::describe_document("build-pages-test-tmp/rel.pdf");
+  fs::remove_all(dir);
+  EXPECT_EQ(info.path, "build-pages-test-tmp/rel.pdf");
+  EXPECT_EQ(info.page_count, 1u);
+}
+
+TEST(PageImages, ScaleTwoAndThumbnail) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "a.pdf", 2);
+  const std::string path = (dir / "a.pdf").string();
+  const auto big = decode(pages::get_page(path, 1, 2));
+  EXPECT_EQ(big.width, 1224);
+  EXPECT_EQ(big.height, 1584);
+  const std::string thumbnail = pages::get_thumbnail(path, 1);
+  const auto small = decode(thumbnail);
+  EXPECT_EQ(small.width, 122);
+  EXPECT_EQ(small.height, 158);
+  EXPECT_EQ(pages::get_page(path, 1, 0.2), thumbnail);
+}
+
+TEST(PageImages, IndexEqualToThePageCountFails) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "a.pdf", 2);
+  const std::string path = (dir / "a.pdf").string();
+  const std::string text = "Failed to get page 2: Page not found or content error";
+  EXPECT_EQ(error_of([&] { pages::get_page(path, 2, 1); }), text);
+  EXPECT_EQ(error_of([&] { pages::get_thumbnail(path, 2); }), text);
+}
+
+TEST(PageImages, OpenFailures) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "plain.pdf");
+  ASSERT_EQ(fixtures::run("qpdf --encrypt secret owner 256 -- " + fixtures::quote(dir / "plain.pdf") +
+                          " " + fixtures::quote(dir / "locked.pdf")),
+            0);
+  const std::string locked = (dir / "locked.pdf").string();
+  const std::string password = "Failed to open PDF: Password required or incorrect password";
+  EXPECT_EQ(error_of([&] { pages::describe_document(locked); }), password);
+  EXPECT_EQ(error_of([&] { pages::get_page(locked, 0, 1); }), password);
+  EXPECT_EQ(error_of([&] { pages::get_thumbnail(locked, 0); }), password);
+  const std::string missing = (dir / "missing.pdf").string();
+  EXPECT_EQ(error_of([&] { pages::describe_document(missing); }),
+            "Failed to open PDF: No such file or directory");
+}
+
+TEST(PageImages, MissingLibraryFromEveryCommand) {
+  // From an empty working directory neither lib/ folder exists, and the test executable's
+  // directory holds no library.
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "a.pdf");
+  const std::string path = (dir / "a.pdf").string();
+  const fs::path previous = fs::current_path();
+  fs::create_directory(dir / "cwd");
+  fs::current_path(dir / "cwd");
+  const std::string describe = error_of([&] { pages::describe_document(path); });
+  const std::string page = error_of([&] { pages::get_page(path, 0, 1); });
+  const std::string thumbnail = error_of([&] { pages::get_thumbnail(path, 0); });
+  fs::current_path(previous);
+  const std::string text =
+      "Could not find PDFium library. Place libpdfium.so (Linux), libpdfium.dylib (macOS) or "
+      "pdfium.dll (Windows) in lib/";
+  EXPECT_EQ(describe, text);
+  EXPECT_EQ(page, text);
+  EXPECT_EQ(thumbnail, text);
+}
