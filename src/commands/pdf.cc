@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "commands/batch.h"
 #include "commands/dirs.h"
 #include "commands/pages.h"
 #include "pdf_engine/annotate/annotation_writer.h"
@@ -80,6 +81,23 @@ bool flatten_pdf(Dialogs& dialogs, const std::string& source,
   return save_with_dialog(dialogs, kFlattenSuggestedName, [&](const fs::path& target) {
     pdf_engine::flatten::flatten_and_save(source, target, stamps);
   });
+}
+
+std::vector<std::string> batch_stamp(Dialogs& dialogs, const std::vector<std::string>& sources,
+                                     const std::vector<SaveStamp>& stamps, bool flatten) {
+  const dirs::LastDirectories remembered = dirs::load_dirs();
+  DialogOptions options;  // no filter, no suggested name
+  options.start_directory = remembered.save;
+  const std::optional<std::string> chosen = dialogs.pick_folder(options);
+  if (!chosen) return {};
+  const fs::path folder = dialog_path(*chosen);
+  remember_save(util::path_text(folder));  // the folder itself, not its parent
+  const std::vector<fs::path> native_sources(sources.begin(), sources.end());
+  std::vector<std::string> written;
+  for (const fs::path& p : batch::stamp_files(native_sources, folder, stamps, flatten)) {
+    written.push_back(util::path_text(p));
+  }
+  return written;
 }
 
 void remember_open_directory(const std::string& file_path) {

@@ -52,6 +52,11 @@ std::string run_flatten_pdf(Context& c, const Args& a) {
                    a.get<std::vector<model::SaveStamp>>(1));
   return kNull;
 }
+std::string run_batch_stamp(Context& c, const Args& a) {
+  return model::to_json(pdf::batch_stamp(dialogs_of(c), a.get<std::vector<std::string>>(0),
+                                         a.get<std::vector<model::SaveStamp>>(1),
+                                         a.get<bool>(2)));
+}
 std::string run_export_stamp_template(Context& c, const Args& a) {
   transfer::export_stamp_template(dialogs_of(c), a.get<std::string>(0));
   return kNull;
@@ -112,6 +117,10 @@ const std::vector<Command>& table() {
       {"get_thumbnail", {{"path", Text}, {"pageIndex", Index}}, Inline, &run_get_thumbnail},
       {"save_pdf", {{"sourcePath", Text}, {"stamps", SaveStamps}}, Pool, &run_save_pdf},
       {"flatten_pdf", {{"sourcePath", Text}, {"stamps", SaveStamps}}, Pool, &run_flatten_pdf},
+      {"batch_stamp",
+       {{"sourcePaths", TextList}, {"stamps", SaveStamps}, {"doFlatten", Boolean}},
+       Pool,
+       &run_batch_stamp},
       {"export_stamp_template", {{"id", Text}}, Pool, &run_export_stamp_template},
       {"import_stamp_template", {}, Pool, &run_import_stamp_template},
       {"import_image_as_base64", {}, Pool, &run_import_image_as_base64},

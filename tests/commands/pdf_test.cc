@@ -190,6 +190,68 @@ TEST(SavePdf, StampsBecomeStampAnnotationsAndFlattenLeavesNone) {
   EXPECT_EQ(count_stamps(env.root.path() / "out" / "f.pdf"), 0);
 }
 
+
+TEST(BatchStamp, CancelledFolderDialogGivesEmptyListAndRemembersNothing) {
+  Env env;
+  ScriptedDialogs dialogs;
+  dialogs.answers = {std::nullopt};
+  EXPECT_TRUE(batch_stamp(dialogs, {"/a/x.pdf"}, {stamp()}, false).empty());
+  EXPECT_EQ(dialogs.calls.at(0).first, "pick_folder");
+  EXPECT_TRUE(dialogs.calls[0].second.filters.empty());
+  EXPECT_EQ(dialogs.calls[0].second.suggested_name, std::nullopt);
+  EXPECT_FALSE(fs::exists(dirs::dirs_path()));
+}
+
+TEST(BatchStamp, EmptySourcesStillAskAndRememberTheFolderItself) {
+  Env env;
+  const fs::path out = env.dir("out");
+  ScriptedDialogs dialogs;
+  dialogs.answers = {out.string(), std::nullopt};
+  EXPECT_TRUE(batch_stamp(dialogs, {}, {stamp()}, true).empty());
+  EXPECT_EQ(dirs::load_dirs().save, out.string());
+  batch_stamp(dialogs, {}, {stamp()}, true);
+  EXPECT_EQ(dialogs.calls.back().second.start_directory, out.string());
+}
+
+TEST(BatchStamp, WritesOneCheckedOutputPerSourceInOrderAndStopsAtAFailure) {
+  for (bool flatten : {false, true}) {
+    Env env;
+    const fs::path out = env.dir("out");
+    fixtures::write_blank_pdf(env.dir("a") / "report.final.pdf");
+    fixtures::write_blank_pdf(env.dir("b") / "scan");
+    ScriptedDialogs dialogs;
+    dialogs.answers = {out.string()};
+    const auto written = batch_stamp(
+        dialogs, {(env.root.path() / "a/report.final.pdf").string(), (env.root.path() / "b/scan").string()},
+        {stamp()}, flatten);
+    ASSERT_EQ(written, (std::vector<std::string>{(out / "report.final_stamped.pdf").string(),
+                                                 (out / "scan_stamped.pdf").string()}));
+    for (const auto& p : written) EXPECT_TRUE(fixtures::qpdf_check(p)) << p;
+
+    vm_test::write_all(env.dir("c") / "bad.pdf", "not a pdf");
+    dialogs.answers = {env.dir("out2").string()};
+    EXPECT_ANY_THROW(batch_stamp(dialogs,
+                                 {(env.root.path() / "a/report.final.pdf").string(),
+                                  (env.root.path() / "c/bad.pdf").string()},
+                                 {stamp()}, flatten));
+    EXPECT_TRUE(fs::exists(env.root.path() / "out2" / "report.final_stamped.pdf"));
+  }
+}
+
+TEST(BatchStamp, AnOutputThatIsASourceFailsBeforeWritingAnything) {
+  Env env;
+  const fs::path dir = env.dir("d");
+  fixtures::write_blank_pdf(dir / "x.pdf");
+  fixtures::write_blank_pdf(dir / "x_stamped.pdf");
+  const auto before = vm_test::read_all(dir / "x_stamped.pdf");
+  ScriptedDialogs dialogs;
+  dialogs.answers = {dir.string()};
+  EXPECT_ANY_THROW(batch_stamp(dialogs, {(dir / "x.pdf").string(), (dir / "x_stamped.pdf").string()},
+                               {stamp()}, false));
+  EXPECT_EQ(vm_test::read_all(dir / "x_stamped.pdf"), before);
+  EXPECT_FALSE(fs::exists(dir / "x_stamped_stamped.pdf"));
+}
+
 TEST(RememberOpenDirectory, StoresTheParentAndIgnoresBarePaths) {
   Env env;
   remember_open_directory("plain.pdf");  // no parent: nothing to remember
