@@ -15,6 +15,7 @@
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/error.h"
 #include "pdf_engine/pdfium/pdfium.h"
+#include "util/atomic_file.h"
 #include "util/base64.h"
 #include "util/image.h"
 
@@ -128,6 +129,26 @@ TEST(RenderPage, ErrorTexts) {
             "Failed to render page: the scale must be a finite number greater than 0");
   EXPECT_EQ(error_of(dir / "a.pdf", 0, 100),
             "Failed to render page: the image would be larger than 16384 pixels on a side");
+  EXPECT_TRUE(pdfium::rendering_lock_is_free());
+}
+
+TEST(RenderPage, DamagedFilesRenderOrFailWithAText) {
+  fixtures::TempDir dir;
+  fixtures::write_pdf(dir / "a.pdf", {{612, 792, {}, 0, "0 0 0 rg 100 600 50 50 re f"}});
+  const std::string whole = util::read_file(dir / "a.pdf");
+  for (size_t step = 1; step <= 12; ++step) {
+    std::string damaged = whole.substr(0, whole.size() * step / 13);   // truncated
+    std::string flipped = whole;                                        // bytes overwritten
+    for (size_t i = step * 7; i < flipped.size(); i += 97) flipped[i] = static_cast<char>(i * 31);
+    for (const std::string& bytes : {damaged, flipped}) {
+      util::write_file_atomic(dir / "damaged.pdf", bytes);
+      try {
+        decode(render::render_page(dir / "damaged.pdf", 0, 0.5));
+      } catch (const pdf_engine::EngineError& e) {
+        EXPECT_FALSE(std::string(e.what()).empty());
+      }
+    }
+  }
   EXPECT_TRUE(pdfium::rendering_lock_is_free());
 }
 
