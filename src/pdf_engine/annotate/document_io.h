@@ -13,9 +13,14 @@ namespace pdf_engine::annotate {
 // that needs a password fails the same way.
 std::unique_ptr<QPDF> load_document(const std::filesystem::path& source);
 
-// Writes `doc` to `target` with a classic cross-reference table, deterministically, through a
-// temporary file renamed over the target when complete. On failure throws
-// EngineError(error_prefix + the writer's text) and leaves the target as it was.
+// Writes `doc` to `target` with a classic cross-reference table (no object streams),
+// deterministically (the same document gives the same bytes), through a temporary file in the
+// target's directory renamed over the target when complete; `target` may be the file `doc`
+// was loaded from. Existing streams are copied as they are; streams without a filter are
+// compressed. An encrypted document (one that opened without a password) stays encrypted with
+// its own settings, so it stays readable and keeps its restrictions; its /ID then cannot be
+// deterministic. On failure throws EngineError(error_prefix + the writer's text), leaves the
+// target as it was and removes the temporary file.
 void save_document(QPDF& doc, const std::filesystem::path& target, const std::string& error_prefix);
 
 }  // namespace pdf_engine::annotate
