@@ -22,9 +22,9 @@ std::string fill_placeholders(std::string_view text,
     if (rest.size() >= 4 && rest[0] == '{' && rest[1] == '{') {
       const std::pair<const std::string, std::string>* best = nullptr;
       for (const auto& entry : fields) {
+        // Two different keys that both match differ in length: take the longer.
         if (starts_with_placeholder(rest, entry.first) &&
-            (!best || entry.first.size() > best->first.size() ||
-             (entry.first.size() == best->first.size() && entry.first < best->first))) {
+            (!best || entry.first.size() > best->first.size())) {
           best = &entry;
         }
       }
