@@ -48,7 +48,10 @@ class Fd {
 std::filesystem::path make_temp(const std::filesystem::path& target, Fd& out) {
   auto dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  std::string pattern = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  // The temporary name must fit the file-name limit even when the target's own name is close
+  // to it: keep at most 200 bytes of the target's name.
+  std::string base = target.filename().string().substr(0, 200);
+  std::string pattern = (dir / ("." + base + ".tmp-XXXXXX")).string();
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) throw FileError(errno_text(errno));
   out = Fd(fd);

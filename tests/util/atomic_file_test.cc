@@ -33,6 +33,15 @@ TEST(AtomicFile, WritesNewAndReplacesExistingFiles) {
   EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"a.txt", "empty.txt"}));
 }
 
+TEST(AtomicFile, TargetNamesNearTheFileNameLimitWork) {
+  fixtures::TempDir dir;
+  std::string name(250, 'n');
+  name += ".pdf";  // 254 bytes, just under the usual 255-byte limit
+  write_file_atomic(dir / name, "content");
+  EXPECT_EQ(read_file(dir / name), "content");
+  EXPECT_EQ(names(dir.path()), (std::vector<std::string>{name}));
+}
+
 TEST(AtomicFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
   fixtures::TempDir dir;
   write_file_atomic(dir / "a.txt", "old");
