@@ -3,9 +3,11 @@
 // the configuration (built on a thread with an 8 MiB stack), then the main loop.
 #include "shell/app.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -32,6 +34,8 @@ namespace {
 
 constexpr std::size_t kConfigStackBytes = 8 * 1024 * 1024;
 constexpr unsigned kPoolThreads = 4;
+// Tests run several apps side by side; only they set this, to move the bridge off 9876.
+constexpr const char* kTestBridgePortEnv = "VELLUMARK_TEST_BRIDGE_PORT";
 
 ShellConfig build_config() {
   ShellConfig c;
@@ -85,6 +89,14 @@ void open_in_system(const std::string& url) {
   if (!gtk_show_uri_on_window(nullptr, url.c_str(), GDK_CURRENT_TIME, error.out())) {
     std::fprintf(stderr, "Failed to open %s: %s\n", url.c_str(), error.message());
   }
+}
+
+bridge::ServerOptions bridge_options() {
+  bridge::ServerOptions options;
+  if (const char* port = std::getenv(kTestBridgePortEnv); port && *port) {
+    options.port = static_cast<uint16_t>(std::strtoul(port, nullptr, 10));
+  }
+  return options;
 }
 
 }  // namespace
@@ -147,9 +159,17 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
           if (auto w = weak.lock()) w->evaluate(std::move(script));
         });
       },
-      slot);
+      slot, bridge_options());
   server.start();  // a bind failure is logged; the app runs on without the bridge
 
+  // SIGTERM and SIGINT end the main loop like Quit, so the window and its web processes are
+  // torn down in order.
+  for (int sig : {SIGTERM, SIGINT}) {
+    g_unix_signal_add(sig, [](gpointer) -> gboolean {
+      gtk_main_quit();
+      return G_SOURCE_CONTINUE;
+    }, nullptr);
+  }
   gtk_main();
 
   if (gtk_dialogs) gtk_dialogs->shutdown();

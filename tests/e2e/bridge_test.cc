@@ -1,0 +1,138 @@
+// The automation bridge of the running app: the protocol, the page's answers, the error
+// replies, the timeout, and the checks that keep other programs out.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "e2e/harness.h"
+
+namespace {
+
+using e2e::Json;
+using namespace std::chrono_literals;
+
+e2e::App& app() { return e2e::shared_app(); }
+
+TEST(Bridge, PingWithAndWithoutSurroundingSpaceAndEmptyLinesUnanswered) {
+  e2e::Client c(app().port());
+  c.send("\n\r\n");
+  EXPECT_EQ(c.request(R"({"type":"ping"})"), R"({"ok":true})");
+  EXPECT_EQ(c.request("   {\"type\":\"ping\"}  \r"), R"({"ok":true})");
+}
+
+TEST(Bridge, EvalRunsScriptAsTheBodyOfAnAsyncFunction) {
+  struct Case {
+    const char* js;
+    Json expected;
+  };
+  const Case cases[] = {
+      {"return 1+1", 2},
+      {"1+1", nullptr},
+      {"throw new Error('x')", Json{{"__error", "x"}}},
+      {"return await new Promise(r => setTimeout(() => r('later'), 50))", "later"},
+      {"return {a: [1, 'two']}", Json{{"a", {1, "two"}}}},
+      {"return document.title", "Vellumark"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app().eval(c.js), c.expected) << c.js;
+}
+
+TEST(Bridge, QueryGivesTheBoundingRectangleOrNotFound) {
+  const Json r = Json::parse(app().client().request(R"({"type":"query","selector":"#root"})").value());
+  for (const char* k : {"x", "y", "width", "height"}) EXPECT_TRUE(r.at(k).is_number()) << r;
+  EXPECT_GT(r.at("width").get<double>(), 0);
+  EXPECT_EQ(app().client().request(R"({"type":"query","selector":"[data-x=\"no such\"]"})"),
+            R"({"__error":"not found: [data-x=\"no such\"]"})");
+}
+
+TEST(Bridge, ErrorRepliesOfTheProtocolAreJsonAndKeepTheConnection) {
+  e2e::Client c(app().port());
+  EXPECT_EQ(c.request(R"({"type":"jump"})"), R"({"error":"unknown: jump"})");
+  EXPECT_EQ(c.request(R"({"type":3})"), R"({"error":"unknown: "})");
+  EXPECT_EQ(c.request(R"({"type":"eval","js":""})"), R"({"error":"empty js"})");
+  EXPECT_EQ(c.request(R"({"type":"query"})"), R"({"error":"empty selector"})");
+  const auto parse = c.request(R"({"type":"ping",)");
+  ASSERT_TRUE(parse);
+  EXPECT_TRUE(Json::parse(*parse).at("error").get<std::string>().starts_with("parse: ")) << *parse;
+  EXPECT_EQ(c.request(R"({"type":"ping"})"), R"({"ok":true})");
+}
+
+TEST(Bridge, InvokeGoesThroughThePageAndReportsCommandErrors) {
+  EXPECT_EQ(app().client().request(R"({"type":"invoke","command":"get_app_version"})"),
+            "\"0.6.15\"");
+  EXPECT_EQ(app().invoke("Get_App_Version"),
+            (Json{{"__error", "Unknown command: Get_App_Version"}}));
+  const Json bad = app().invoke("get_page", {{"path", "x.pdf"}, {"pageIndex", -1}, {"scale", 1}});
+  const std::string text = bad.at("__error");
+  EXPECT_NE(text.find("get_page"), std::string::npos) << text;
+  EXPECT_NE(text.find("pageIndex"), std::string::npos) << text;
+  // A command whose result is null answers with the ok object.
+  EXPECT_EQ(app().invoke("save_field_values", {{"values", Json::object()}}), (Json{{"ok", true}}));
+}
+
+TEST(Bridge, TutorialBridgeResultIsLoggedAndFillsTheSlot) {
+  // The command's data and then the script's own report both land in the one slot; which of
+  // the two the waiting request takes depends on timing, as with any two answers in flight.
+  const Json reply = app().invoke("tutorial_bridge_result", {{"data", "\"handed over\""}});
+  EXPECT_TRUE(reply == "handed over" || reply == (Json{{"ok", true}})) << reply;
+  EXPECT_NE(app().stderr_text().find("[tutorial-ipc] Got result: \"handed over\"..."),
+            std::string::npos);
+  // Once the late answer has arrived, the next request clears it and gets its own.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(app().eval("return 3"), 3);
+}
+
+TEST(Bridge, APageThatNeverAnswersTimesOutAndTheNextRequestIsServed) {
+  e2e::Client c(app().port());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(c.request(R"x({"type":"eval","js":"return new Promise(() => {})"})x", 30s),
+            R"({"error":"timeout"})");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 9500ms);
+  EXPECT_LT(waited, 20s);
+  EXPECT_EQ(c.request(R"({"type":"ping"})"), R"({"ok":true})");
+  EXPECT_EQ(c.request(R"({"type":"eval","js":"return 'next'"})"), "\"next\"");
+}
+
+TEST(Bridge, AnHttpRequestIsCutOffBeforeItsBodyRuns) {
+  app().eval("window.__e2e_http_probe = 0; return null");
+  e2e::Client c(app().port());
+  c.send(
+      "POST / HTTP/1.1\r\nHost: 127.0.0.1:9876\r\nContent-Type: text/plain\r\n\r\n"
+      "{\"type\":\"eval\",\"js\":\"window.__e2e_http_probe = 1\"}\n");
+  EXPECT_TRUE(c.closed());
+  EXPECT_EQ(app().eval("return window.__e2e_http_probe"), 0);
+  EXPECT_NE(app().stderr_text().find("[tutorial-server] Closed a connection that sent HTTP"),
+            std::string::npos);
+}
+
+TEST(Bridge, ALineOverOneMebibyteIsCutOff) {
+  e2e::Client c(app().port());
+  const std::string big = "{\"type\":\"eval\",\"js\":\"return 1//" + std::string(1 << 20, 'a');
+  c.send(big);
+  EXPECT_TRUE(c.closed(10s));
+  EXPECT_NE(app().stderr_text().find("request line over 1048576 bytes"), std::string::npos);
+  EXPECT_EQ(app().client().request(R"({"type":"ping"})"), R"({"ok":true})");
+}
+
+TEST(Bridge, PageCannotLoadImagesFromTheWeb) {
+  const Json r = app().eval(R"(
+    return await new Promise((resolve) => {
+      let violated = null;
+      document.addEventListener('securitypolicyviolation', (e) => { violated = e.violatedDirective; });
+      const img = new Image();
+      img.onload = () => resolve('loaded');
+      img.onerror = () => setTimeout(() => resolve(violated), 100);
+      img.src = 'https://example.invalid/track.png';
+    });)");
+  EXPECT_EQ(r, "img-src");
+  const Json data = app().eval(R"(
+    return await new Promise((resolve) => {
+      const img = new Image();
+      img.onload = () => resolve(img.width);
+      img.onerror = () => resolve('blocked');
+      img.src = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7';
+    });)");
+  EXPECT_EQ(data, 1);
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// The template editor and the stamp palette in the running app: a template is created with "+",
+// drawn in the editor through its toolbar and property inputs, saved, exported and imported
+// back, dragged onto a page with real pointer events, filled in, and saved into a PDF whose
+// stamp shows what was drawn where it was dropped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/harness.h"
+#include "fixtures/pdf_fixtures.h"
+
+namespace {
+
+using e2e::Json;
+using namespace std::chrono_literals;
+
+e2e::App& app() { return e2e::shared_app(); }
+
+std::string js_string(const std::string& s) { return Json(s).dump(); }
+
+// Waits in the page (at most about 8 seconds, inside the bridge's 10) for a selector to match.
+bool wait_for(const std::string& selector, bool present = true) {
+  const Json r = app().eval("for (let i = 0; i < 80; i++) { if (!!document.querySelector(" +
+                            js_string(selector) + ") === " + (present ? "true" : "false") +
+                            ") return true; await new Promise(r => setTimeout(r, 100)); } return false;");
+  return r == true;
+}
+
+std::string by_test_id(const std::string& id) { return "[data-testid=\"" + id + "\"]"; }
+
+void xdotool(const std::string& args) {
+  std::string out;
+  const int rc = e2e::run("DISPLAY=" + e2e::shared_display().name() + " xdotool " + args, &out);
+  ASSERT_EQ(rc, 0) << "xdotool " << args << "\n" << out;
+}
+
+// Screen position of a page point: the web view's offset on the screen, measured once by moving
+// the real pointer and reading where the page saw it.
+struct Offset {
+  int dx = 0, dy = 0;
+};
+
+Offset measure_offset() {
+  app().eval(
+      "window.__e2eLastMove = null; window.addEventListener('mousemove', e => "
+      "{ window.__e2eLastMove = [e.clientX, e.clientY]; });");
+  xdotool("mousemove 300 300");
+  std::this_thread::sleep_for(100ms);
+  xdotool("mousemove 400 350");
+  for (int i = 0; i < 50; i++) {
+    const Json p = app().eval("return window.__e2eLastMove");
+    if (p.is_array()) return {400 - p[0].get<int>(), 350 - p[1].get<int>()};
+    std::this_thread::sleep_for(100ms);
+  }
+  ADD_FAILURE() << "the page never saw the pointer";
+  return {};
+}
+
+struct Rect {
+  double x = 0, y = 0, width = 0, height = 0;
+  double cx() const { return x + width / 2; }
+  double cy() const { return y + height / 2; }
+};
+
+Rect query(const std::string& selector) {
+  const auto reply = app().client().request(Json{{"type", "query"}, {"selector", selector}}.dump());
+  if (!reply) throw std::runtime_error("no reply to query " + selector);
+  const Json r = Json::parse(*reply);
+  if (r.contains("__error")) throw std::runtime_error(r.dump());
+  return {r.at("x").get<double>(), r.at("y").get<double>(), r.at("width").get<double>(),
+          r.at("height").get<double>()};
+}
+
+std::string screen_point(const Offset& o, double x, double y) {
+  return std::to_string(static_cast<int>(std::lround(x)) + o.dx) + " " +
+         std::to_string(static_cast<int>(std::lround(y)) + o.dy);
+}
+
+void click(const Offset& o, const std::string& selector, int button = 1) {
+  const Rect r = query(selector);
+  xdotool("mousemove " + screen_point(o, r.cx(), r.cy()) + " click " + std::to_string(button));
+}
+
+// Sets an input the way typing does for the page's components (value, then input and change).
+void set_input(const std::string& test_id, const std::string& value) {
+  const Json r = app().eval(
+      "const el = document.querySelector(" + js_string(by_test_id(test_id)) +
+      "); if (!el) return 'missing';"
+      "const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : "
+      "HTMLInputElement.prototype;"
+      "Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, " + js_string(value) + ");"
+      "el.dispatchEvent(new Event('input', {bubbles: true}));"
+      "el.dispatchEvent(new Event('change', {bubbles: true})); return el.value;");
+  ASSERT_EQ(r, value) << test_id;
+}
+
+// Types into an input with the real keyboard, replacing what it holds.
+void type_into(const Offset& o, const std::string& test_id, const std::string& text) {
+  click(o, by_test_id(test_id));
+  xdotool("key ctrl+a BackSpace");
+  xdotool("type --delay 20 " + e2e::quote(text));
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool wait_for_file(const std::filesystem::path& p) {
+  for (int i = 0; i < 200; i++) {
+    if (std::filesystem::exists(p) && std::filesystem::file_size(p) > 0) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+Json stamps() { return app().invoke("get_stamps"); }
+
+Json find_template(const std::string& name) {
+  for (const Json& t : stamps()) {
+    if (t.at("name") == name) return t;
+  }
+  return nullptr;
+}
+
+void screenshot(const std::filesystem::path& path) {
+  std::filesystem::create_directories(path.parent_path());
+  std::string out;
+  const int rc = e2e::run("import -display " + e2e::shared_display().name() + " -window root " +
+                              e2e::quote(path),
+                          &out);
+  EXPECT_EQ(rc, 0) << out;
+}
+
+TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
+  const auto work = app().work_dir();
+  const auto source = work / "letter.pdf";
+  fixtures::write_blank_pdf(source, 1);
+  ASSERT_TRUE(app().eval("return !!(await window.__tutorial_open_file(" +
+                         js_string(source.string()) + "))") == true);
+  ASSERT_TRUE(wait_for(by_test_id("page-container")));
+  const Offset o = measure_offset();
+
+  // Create: "+" saves "New Stamp" and opens the editor on it.
+  ASSERT_TRUE(wait_for("[title=\"Create new stamp\"]"));
+  click(o, "[title=\"Create new stamp\"]");
+  ASSERT_TRUE(wait_for(by_test_id("stamp-editor")));
+  EXPECT_EQ(app().eval("return document.querySelector('.stamp-editor-header h2').textContent"),
+            "Edit Stamp: New Stamp");
+  EXPECT_TRUE(app().eval("return typeof window.__STAMP_EDITOR_ADD_ELEMENT__") == "function");
+
+  // Draw: a red rectangle and a text with the date placeholder.
+  set_input("template-name", "E2E Stamp");
+  click(o, by_test_id("add-rect"));
+  ASSERT_TRUE(wait_for(by_test_id("prop-w")));
+  EXPECT_EQ(app().eval("return document.querySelector('[data-testid=\"prop-w\"]').value"), "50");
+  type_into(o, "prop-x", "20");
+  type_into(o, "prop-y", "30");
+  set_input("prop-fill", "#ff0000");
+  set_input("prop-stroke", "#ff0000");
+  click(o, by_test_id("add-text"));
+  ASSERT_TRUE(wait_for(by_test_id("prop-content")));
+  type_into(o, "prop-content", "Date: {{date}}");
+  type_into(o, "prop-x", "80");
+  type_into(o, "prop-y", "20");
+  type_into(o, "prop-fontSize", "14");
+  EXPECT_EQ(app().eval("return document.querySelector('[data-testid=\"layer-3\"]').textContent"),
+            "textDate: {{date}}");
+
+  // The editor with the template open, kept as an artefact.
+  std::this_thread::sleep_for(300ms);
+  screenshot(e2e::source_dir() / "tests" / "output" / "editor.png");
+
+  click(o, by_test_id("editor-save"));
+  ASSERT_TRUE(wait_for(by_test_id("stamp-editor"), false));
+  ASSERT_TRUE(wait_for(by_test_id("stamp-e2e-stamp")));
+  const Json saved = find_template("E2E Stamp");
+  ASSERT_TRUE(saved.is_object()) << stamps().dump();
+  const std::string id = saved.at("id");
+  EXPECT_EQ(stamps()[0].at("id"), id) << "a new template comes first";
+  ASSERT_EQ(saved.at("elements").size(), 4u) << saved.dump();
+  EXPECT_EQ(saved.at("elements")[2],
+            Json::parse(R"({"type":"rect","x":20,"y":30,"w":50,"h":32,"fill":"#ff0000",)"
+                        R"("stroke":"#ff0000","strokeWidth":1,"cornerRadius":null,"opacity":null,"rotation":null})"));
+  EXPECT_EQ(saved.at("elements")[3].at("content"), "Date: {{date}}");
+  EXPECT_EQ(saved.at("elements")[3].at("x"), 80);
+  EXPECT_EQ(saved.at("elements")[3].at("fontSize"), 14);
+
+  // Export through the card's menu, then import the file back unchanged.
+  const auto exported = work / "exported.json";
+  app().answer_dialogs({exported.string()});
+  click(o, by_test_id("stamp-e2e-stamp"), 3);
+  ASSERT_TRUE(wait_for(by_test_id("context-menu")));
+  app().eval(
+      "[...document.querySelectorAll('[data-testid=\"context-menu\"] button')]"
+      ".find(b => b.textContent === 'Export').setAttribute('data-testid', 'menu-export');");
+  click(o, by_test_id("menu-export"));
+  ASSERT_TRUE(wait_for_file(exported));
+  EXPECT_EQ(Json::parse(read_file(exported)), saved);
+  const auto calls = app().dialog_calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().at("suggested_name"), id + ".json");
+
+  app().answer_dialogs({exported.string()});
+  const Rect panel = query(by_test_id("stamp-palette"));
+  xdotool("mousemove " + screen_point(o, panel.cx(), panel.y + panel.height - 10) + " click 3");
+  ASSERT_TRUE(wait_for(by_test_id("context-menu")));
+  app().eval(
+      "[...document.querySelectorAll('[data-testid=\"context-menu\"] button')]"
+      ".find(b => b.textContent === 'Import Stamp Template...').setAttribute('data-testid', "
+      "'menu-import');");
+  click(o, by_test_id("menu-import"));
+  for (int i = 0; i < 50 && app().dialog_calls().size() < calls.size() + 1; i++) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(wait_for(by_test_id("context-menu"), false));
+  EXPECT_EQ(find_template("E2E Stamp"), saved);
+
+  // The same file with a date field added, imported as a user would after editing it.
+  Json with_field = saved;
+  with_field["fields"] = Json::parse(
+      R"([{"key":"date","label":"Date","field_type":"date","default_value":""}])");
+  const auto edited = work / "with-field.json";
+  std::ofstream(edited) << with_field.dump(2);
+  app().answer_dialogs({edited.string()});
+  xdotool("mousemove " + screen_point(o, panel.cx(), panel.y + panel.height - 10) + " click 3");
+  ASSERT_TRUE(wait_for(by_test_id("context-menu")));
+  app().eval(
+      "[...document.querySelectorAll('[data-testid=\"context-menu\"] button')]"
+      ".find(b => b.textContent === 'Import Stamp Template...').setAttribute('data-testid', "
+      "'menu-import');");
+  click(o, by_test_id("menu-import"));
+  bool imported = false;
+  for (int i = 0; i < 80 && !imported; i++) {
+    imported = app().eval(
+                   "return document.querySelector('[data-testid=\"stamp-e2e-stamp\"]')"
+                   "?.textContent.includes('Date') ?? false") == true;
+    if (!imported) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(imported) << "the card should list the imported field";
+
+  // Drag the card onto the page with real pointer events.
+  const Rect card = query(by_test_id("stamp-e2e-stamp"));
+  const Rect page = query(by_test_id("page-container"));
+  const double drop_px = 300, drop_py = 300;  // in the page container, zoom 1
+  xdotool("mousemove " + screen_point(o, card.cx(), card.cy()) + " mousedown 1");
+  xdotool("mousemove " + screen_point(o, card.cx() - 3, card.cy() + 2));
+  xdotool("mousemove " + screen_point(o, card.cx() - 20, card.cy() + 10));
+  xdotool("mousemove " + screen_point(o, page.x + drop_px + 40, page.y + drop_py - 20));
+  xdotool("mousemove " + screen_point(o, page.x + drop_px, page.y + drop_py));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(app().eval("return document.querySelector('[data-testid=\"page-container\"]')"
+                         ".classList.contains('drag-over')") == true);
+  xdotool("mouseup 1");
+
+  // Fill the field: the date input opens with today's date; the typed value replaces it.
+  ASSERT_TRUE(wait_for(by_test_id("field-date")));
+  EXPECT_NE(app().eval("return document.querySelector('[data-testid=\"field-date\"]').value"), "");
+  type_into(o, "field-date", "2026-12-15");
+  click(o, by_test_id("place-stamp"));
+  ASSERT_TRUE(wait_for(".stamp-overlay"));
+
+  // Save As through the scripted dialog.
+  const auto out = work / "stamped.pdf";
+  app().answer_dialogs({out.string()});
+  click(o, by_test_id("save-as"));
+  ASSERT_TRUE(wait_for_file(out));
+  std::this_thread::sleep_for(300ms);
+
+  std::string check;
+  EXPECT_TRUE(fixtures::qpdf_check(out, &check)) << check;
+  auto pdf = fixtures::load(out);
+  auto pages = pdf->getAllPages();
+  ASSERT_EQ(pages.size(), 1u);
+  auto annots = pages[0].getKey("/Annots");
+  ASSERT_TRUE(annots.isArray());
+  ASSERT_EQ(annots.getArrayNItems(), 1);
+  auto annot = annots.getArrayItem(0);
+  EXPECT_EQ(annot.getKey("/Subtype").getName(), "/Stamp");
+  // The box: its bottom edge centred on the drop point (x = 300 − 100, y = 792 − 300).
+  auto rect = annot.getKey("/Rect");
+  const double x0 = rect.getArrayItem(0).getNumericValue();
+  const double y0 = rect.getArrayItem(1).getNumericValue();
+  const double x1 = rect.getArrayItem(2).getNumericValue();
+  const double y1 = rect.getArrayItem(3).getNumericValue();
+  EXPECT_NEAR(x0, 200, 1.5);
+  EXPECT_NEAR(y0, 492, 1.5);
+  EXPECT_NEAR(x1 - x0, 200, 0.01);
+  EXPECT_NEAR(y1 - y0, 80, 0.01);
+  const std::string appearance = fixtures::stream_text(annot.getKey("/AP").getKey("/N"));
+  EXPECT_NE(appearance.find("Date: 2026-12-15"), std::string::npos) << appearance;
+  EXPECT_EQ(appearance.find("{{date}}"), std::string::npos) << appearance;
+
+  // The rendering: red inside the rectangle, ink where the text stands, in the dropped box.
+  const fixtures::Raster img = fixtures::render(out, 1, 72);
+  const int left = static_cast<int>(std::lround(x0));
+  const int top = static_cast<int>(std::lround(792 - y1));
+  long red = 0, area = 0;
+  for (int y = top + 33; y < top + 59; y++) {
+    for (int x = left + 23; x < left + 67; x++) {
+      const uint8_t* p = img.at(x, y);
+      area++;
+      if (p[0] > 200 && p[1] < 60 && p[2] < 60) red++;
+    }
+  }
+  EXPECT_GT(red, area * 9 / 10) << "the rectangle is red where it was drawn";
+  EXPECT_GT(img.ink(left + 80, top + 18, left + 195, top + 38), 60) << "the filled text shows";
+  EXPECT_LT(img.ink(left + 80, top + 62, left + 195, top + 78), 5) << "below the text stays blank";
+  EXPECT_LT(img.ink(left - 60, top, left - 10, top + 80), 5) << "left of the stamp stays blank";
+}
+
+}  // namespace
