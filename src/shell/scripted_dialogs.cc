@@ -40,16 +40,16 @@ std::optional<std::string> ScriptedDialogs::answer(const char* kind,
     std::ofstream log(answers_.string() + ".log", std::ios::app);
     log << describe(kind, options).dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
   }
-  const std::size_t index = used_++;
   std::ifstream in(answers_);
   std::string line;
   for (std::size_t i = 0; std::getline(in, line); ++i) {
-    if (i != index) continue;
+    if (i != used_) continue;
+    ++used_;
     const Json v = Json::parse(line, nullptr, /*allow_exceptions=*/false);
     if (v.is_string()) return v.get<std::string>();
     return std::nullopt;
   }
-  return std::nullopt;
+  return std::nullopt;  // no answer written yet: a cancel that consumes nothing
 }
 
 }  // namespace shell

@@ -2,7 +2,8 @@
 // when the environment variable VELLUMARK_TEST_DIALOGS names a file; nothing else sets it.
 //
 // The file holds one JSON value per line, consumed in order by successive dialog calls: a
-// string is the chosen path (or "file:" URL), null (or a line not yet written) is a cancel.
+// string is the chosen path (or "file:" URL), null is a cancel. A call finding no line yet is a
+// cancel too and consumes nothing, so the next call takes the next line written.
 // The file is read again at every call, so a test may append answers while the app runs.
 // Every call is also appended to "<file>.log" as one compact JSON line:
 //   {"kind":"open_file"|"save_file"|"pick_folder","filters":[{"name":..,"extensions":[..]}],
