@@ -1,0 +1,115 @@
+// Application figures, the real app under Xvfb as the end-to-end tests run it:
+//  - cold start to first page ready: from starting the process with a 100-page PDF on the
+//    command line until the page is ready and the first page's image has come back through the
+//    page's command bridge (median of 5 starts);
+//  - resident memory idle with that PDF open: the app's own process and its WebKit helper
+//    processes, 3 s after the document was opened.
+// Run from the repository root (lib/libpdfium.so is found there in development builds).
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/harness.h"
+#include "fixtures/pdf_fixtures.h"
+
+namespace fs = std::filesystem;
+using e2e::Json;
+using namespace std::chrono_literals;
+
+namespace {
+
+long rss_kib(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  long value = 0;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      in >> value;
+      return value;
+    }
+    in.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+// The processes descended from `root` (WebKit's web and network processes), root included.
+std::vector<pid_t> process_tree(pid_t root) {
+  std::vector<std::pair<pid_t, pid_t>> parent;  // pid, ppid
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state;
+    pid_t ppid;
+    if (rest >> state >> ppid) parent.emplace_back(std::stoi(name), ppid);
+  }
+  std::vector<pid_t> tree = {root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const auto& [pid, ppid] : parent) {
+      if (ppid == tree[i]) tree.push_back(pid);
+    }
+  }
+  return tree;
+}
+
+}  // namespace
+
+int main() {
+  try {
+    const fs::path dir = fs::temp_directory_path() / ("vm-bench-app-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path pdf = dir / "hundred.pdf";
+    fixtures::write_blank_pdf(pdf, 100);
+    const e2e::Display& display = e2e::shared_display();
+    const std::string first_page = Json{{"type", "eval"},
+                                        {"js", "return (await window.__vellumark_invoke('get_page', {path: " +
+                                                   Json(pdf.string()).dump() +
+                                                   ", pageIndex: 0, scale: 1})).length > 0"}}
+                                       .dump();
+
+    std::vector<double> starts;
+    for (int run = 0; run < 5; ++run) {
+      const auto t0 = std::chrono::steady_clock::now();
+      e2e::AppOptions options;
+      options.args = {pdf.string()};
+      options.wait_for_bridge = false;
+      e2e::App app(display, options);
+      app.wait_until_ready(60s);
+      if (app.client().request(first_page, 30s) != "true") throw std::runtime_error("no first page");
+      starts.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(starts.begin(), starts.end());
+
+    e2e::AppOptions options;
+    options.args = {pdf.string()};
+    e2e::App app(display, options);
+    app.client().request(first_page, 30s);
+    std::this_thread::sleep_for(3s);
+    long own = rss_kib(app.process().pid()), total = 0;
+    const auto tree = process_tree(app.process().pid());
+    for (pid_t p : tree) total += rss_kib(p);
+
+    std::printf("app: cold start to first page ready (100-page PDF, median of 5): %.0f ms\n",
+                starts[starts.size() / 2]);
+    std::printf("app: resident memory idle with a 100-page PDF open: %.1f MiB app process, "
+                "%.1f MiB with %zu WebKit helper processes\n",
+                own / 1024.0, total / 1024.0, tree.size() - 1);
+    fs::remove_all(dir);
+  } catch (const std::exception& e) {
+    std::cerr << "bench_app: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
