@@ -174,7 +174,7 @@ TEST(UiPlacement, ClickOnTheZoomedPagePlacesTheStampWhereThePointerWas) {
   // The stamp annotation, read back with qpdf.
   QPDF pdf;
   pdf.processFile(saved.string().c_str());
-  const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+  auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
   ASSERT_EQ(pages.size(), 2u);
   QPDFObjectHandle annots = pages[0].getObjectHandle().getKey("/Annots");
   ASSERT_TRUE(annots.isArray());
