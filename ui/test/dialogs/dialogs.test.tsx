@@ -5,7 +5,7 @@ import { FeedbackDialog } from "../../src/dialogs/FeedbackDialog";
 import { FieldValuesDialog } from "../../src/dialogs/FieldValuesDialog";
 import { todayText } from "../../src/dialogs/fieldValues";
 import { SignatureWarningDialog } from "../../src/dialogs/SignatureWarningDialog";
-import { DOWNLOAD_PAGE_URL, FEEDBACK_ENDPOINT } from "../../src/settings";
+import { DOWNLOAD_PAGE_URL, FEEDBACK_ENDPOINT, PRODUCT_SITE_URL, UPDATE_CHECK_URL } from "../../src/settings";
 import { installNative, type NativeMock } from "../helpers/nativeMock";
 
 let native: NativeMock | undefined;
@@ -58,6 +58,15 @@ describe("AboutDialog", () => {
       fireEvent.click(link);
       expect(native.openUrl).toHaveBeenCalledWith(DOWNLOAD_PAGE_URL);
     }
+  });
+
+  it("opens the product site through the URL opener", async () => {
+    native = installNative({ get_app_version: () => "0.6.15" });
+    render(<AboutDialog onClose={() => {}} />);
+    await screen.findByText("You're up to date");
+    fireEvent.click(screen.getByText("vellumark.app"));
+    expect(native.openUrl).toHaveBeenCalledWith(PRODUCT_SITE_URL);
+    expect(native.httpGet).toHaveBeenCalledWith(UPDATE_CHECK_URL);
   });
 
   it("makes no update check without the installed version", async () => {

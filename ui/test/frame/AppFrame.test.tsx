@@ -194,6 +194,37 @@ describe("AppFrame", () => {
     await screen.findByTestId("page-container");
   });
 
+  it.each([
+    ["/plain.pdf", false, "loads"],
+    ["/signed.pdf", true, "warns"],
+  ])("a file given at start (%s) %s like a dialog open", async (path, signed) => {
+    native = installNative(baseHandlers({ open_pdf_direct: () => docInfo(path, 1, signed) }));
+    render(<AppFrame />);
+    const w = window as unknown as { __vellumark_open_at_start: (p: string) => Promise<void> };
+    await act(async () => {
+      await w.__vellumark_open_at_start(path);
+    });
+    expect(native.calls("open_pdf_direct")).toEqual([{ path }]);
+    expect(screen.queryByText("Digitally Signed PDF") !== null).toBe(signed);
+    expect(screen.queryByText("Open a PDF to get started") === null).toBe(!signed);
+  });
+
+  it("shows a failure to open a file given at start", async () => {
+    native = installNative(
+      baseHandlers({
+        open_pdf_direct: () => {
+          throw new Error("Failed to load PDF: not a PDF");
+        },
+      }),
+    );
+    render(<AppFrame />);
+    const w = window as unknown as { __vellumark_open_at_start: (p: string) => Promise<void> };
+    await act(async () => {
+      await w.__vellumark_open_at_start("/x.txt");
+    });
+    expect(screen.getByTestId("error-toast").textContent).toBe("Failed to load PDF: not a PDF");
+  });
+
   it("opens the feedback dialog on the support menu event and from the settings menu", async () => {
     native = installNative(baseHandlers({ get_app_version: () => "0.6.15" }));
     const { unmount } = render(<AppFrame />);
