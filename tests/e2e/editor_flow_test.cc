@@ -102,6 +102,10 @@ void type_into(const Offset& o, const std::string& test_id, const std::string& t
   click(o, by_test_id(test_id));
   xdotool("key ctrl+a BackSpace");
   xdotool("type --delay 20 " + e2e::quote(text));
+  const std::string get = "return document.querySelector(" + js_string(by_test_id(test_id)) + ").value";
+  Json value;
+  for (int i = 0; i < 30 && (value = app().eval(get)) != text; i++) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(value, text) << "typed into " << test_id;
 }
 
 std::string read_file(const std::filesystem::path& p) {
@@ -248,14 +252,27 @@ TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
   const Rect card = query(by_test_id("stamp-e2e-stamp"));
   const Rect page = query(by_test_id("page-container"));
   const double drop_px = 300, drop_py = 300;  // in the page container, zoom 1
-  xdotool("mousemove " + screen_point(o, card.cx(), card.cy()) + " mousedown 1");
-  xdotool("mousemove " + screen_point(o, card.cx() - 3, card.cy() + 2));
-  xdotool("mousemove " + screen_point(o, card.cx() - 20, card.cy() + 10));
-  xdotool("mousemove " + screen_point(o, page.x + drop_px + 40, page.y + drop_py - 20));
-  xdotool("mousemove " + screen_point(o, page.x + drop_px, page.y + drop_py));
-  std::this_thread::sleep_for(100ms);
-  EXPECT_TRUE(app().eval("return document.querySelector('[data-testid=\"page-container\"]')"
-                         ".classList.contains('drag-over')") == true);
+  xdotool("mousemove " + screen_point(o, card.cx(), card.cy()));
+  std::this_thread::sleep_for(150ms);
+  xdotool("mousedown 1");
+  std::this_thread::sleep_for(150ms);
+  // A few pixels first (still a press), then past the threshold and across to the page.
+  const double path[][2] = {{card.cx() - 3, card.cy() + 2},
+                            {card.cx() - 20, card.cy() + 10},
+                            {(card.cx() + page.x + drop_px) / 2, (card.cy() + page.y + drop_py) / 2},
+                            {page.x + drop_px + 40, page.y + drop_py - 20},
+                            {page.x + drop_px, page.y + drop_py}};
+  for (const auto& p : path) {
+    xdotool("mousemove " + screen_point(o, p[0], p[1]));
+    std::this_thread::sleep_for(120ms);
+  }
+  bool over = false;
+  for (int i = 0; i < 20 && !over; i++) {
+    over = app().eval("return document.querySelector('[data-testid=\"page-container\"]')"
+                      ".classList.contains('drag-over')") == true;
+    if (!over) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(over) << "the page is highlighted while the drag is over it";
   xdotool("mouseup 1");
 
   // Fill the field: the date input opens with today's date; the typed value replaces it.
