@@ -127,11 +127,11 @@ void Server::log(std::string_view line) const {
   }
 }
 
-bool Server::start() {
+Server::Start Server::start() {
   const std::string port_text = std::to_string(options_.port);
   auto fail = [&](int err) {
     log("[tutorial-server] Failed to bind port " + port_text + ": " + std::strerror(err) + "\n");
-    return false;
+    return Start::BindFailed;
   };
   Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd) return fail(errno);
@@ -153,12 +153,12 @@ bool Server::start() {
   if (!thread) {
     log("[tutorial-server] Failed to start the listener thread\n");
     listener_ = Fd();
-    return false;
+    return Start::ThreadFailed;
   }
   listen_thread_ = std::move(*thread);
   log("[tutorial-server] Listening on " + options_.host + ":" + std::to_string(bound_port_) +
       "\n");
-  return true;
+  return Start::Listening;
 }
 
 void Server::listen_loop() {

@@ -78,9 +78,11 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
+  enum class Start { Listening, BindFailed, ThreadFailed };
   // Binds and listens, then starts the listener thread. On a bind failure logs
-  // "[tutorial-server] Failed to bind port N: <system text>" and returns false.
-  bool start();
+  // "[tutorial-server] Failed to bind port N: <system text>" (the app runs on without the
+  // bridge); a listener thread that cannot be started is reported as ThreadFailed.
+  Start start();
   uint16_t port() const { return bound_port_; }
 
  private:

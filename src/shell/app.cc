@@ -160,7 +160,13 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
         });
       },
       slot, bridge_options());
-  server.start();  // a bind failure is logged; the app runs on without the bridge
+  // A bind failure is logged and the app runs on without the bridge; a listener thread that
+  // cannot be started is fatal.
+  if (server.start() == bridge::Server::Start::ThreadFailed) {
+    std::fputs("error while running Vellumark: the automation bridge's thread could not start\n",
+               stderr);
+    std::abort();
+  }
 
   // SIGTERM and SIGINT end the main loop like Quit, so the window and its web processes are
   // torn down in order.

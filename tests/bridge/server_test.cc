@@ -104,7 +104,7 @@ struct Fixture {
           std::thread([s = slot, n = script.size()] { s->put(std::to_string(n)); }).detach();
         },
         slot, std::move(o));
-    EXPECT_TRUE(server->start());
+    EXPECT_EQ(server->start(), Server::Start::Listening);
   }
   uint16_t port() const { return server->port(); }
 };
@@ -249,7 +249,7 @@ TEST(Server, SecondBindOnTheSamePortFailsWithTheSystemText) {
   o.port = first.port();
   o.log = log.sink();
   Server second([](std::string) {}, std::make_shared<TutorialBridge>(), o);
-  EXPECT_FALSE(second.start());
+  EXPECT_EQ(second.start(), Server::Start::BindFailed);
   EXPECT_EQ(log.get(), "[tutorial-server] Failed to bind port " + std::to_string(first.port()) +
                            ": Address already in use\n");
 }
