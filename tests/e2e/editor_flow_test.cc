@@ -167,6 +167,43 @@ TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
   type_into(o, "prop-y", "30");
   set_input("prop-fill", "#ff0000");
   set_input("prop-stroke", "#ff0000");
+
+  // Shapes dragged on the canvas with the real pointer keep the place where they were let go
+  // (zoom 3: three pixels per unit).
+  const Rect stage = query("[data-testid=\"editor-canvas\"] .konvajs-content");
+  const auto drag_on_canvas = [&](double ux, double uy, int dx, int dy) {
+    const double sx = stage.x + ux * 3, sy = stage.y + uy * 3;
+    xdotool("mousemove " + screen_point(o, sx, sy));
+    std::this_thread::sleep_for(100ms);
+    xdotool("mousedown 1");
+    for (int k = 1; k <= 4; k++) {
+      std::this_thread::sleep_for(60ms);
+      xdotool("mousemove " + screen_point(o, sx + dx * k / 4.0, sy + dy * k / 4.0));
+    }
+    std::this_thread::sleep_for(100ms);
+    xdotool("mouseup 1");
+    std::this_thread::sleep_for(200ms);
+  };
+  const auto value_of = [&](const std::string& test_id) {
+    return app().eval("return document.querySelector(" + js_string(by_test_id(test_id)) + ")?.value ?? null");
+  };
+  drag_on_canvas(45, 46, 30, 15);
+  EXPECT_EQ(value_of("prop-x"), "30");
+  EXPECT_EQ(value_of("prop-y"), "35");
+  click(o, by_test_id("add-line"));
+  ASSERT_TRUE(wait_for(by_test_id("prop-x1")));
+  // The line runs from (10, 40) to (80, 40); it is pressed away from the transformer's anchors.
+  drag_on_canvas(27, 40, 15, 30);
+  EXPECT_EQ(value_of("prop-x1"), "15");
+  EXPECT_EQ(value_of("prop-y1"), "50");
+  EXPECT_EQ(value_of("prop-x2"), "85");
+  EXPECT_EQ(value_of("prop-y2"), "50");
+  click(o, "[title=\"Delete\"]");
+  ASSERT_TRUE(wait_for(by_test_id("layer-3"), false));
+  click(o, by_test_id("layer-2"));
+  type_into(o, "prop-x", "20");
+  type_into(o, "prop-y", "30");
+
   click(o, by_test_id("add-text"));
   ASSERT_TRUE(wait_for(by_test_id("prop-content")));
   type_into(o, "prop-content", "Date: {{date}}");

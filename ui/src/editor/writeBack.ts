@@ -21,6 +21,15 @@ export interface ShapeState {
 export const MIN_BOX = 5;
 export const MIN_FONT_SIZE = 4;
 
+/** Drops floating-point noise (44.99999999999994) far below anything the eye can see. */
+function tidy(patch: ElementPatch): ElementPatch {
+  const out: ElementPatch = {};
+  for (const [k, v] of Object.entries(patch)) {
+    out[k] = typeof v === "number" ? Math.round(v * 1e6) / 1e6 + 0 : v;
+  }
+  return out;
+}
+
 const num = (v: unknown, fallback: number) => (typeof v === "number" && Number.isFinite(v) ? v : fallback);
 
 /** The shape's offset expressed in the element's own (unturned) frame. */
@@ -50,6 +59,10 @@ function foldIntoCoordinates(el: StampElement, st: ShapeState): ElementPatch {
 
 /** Properties written when element `el` has been dragged to the shape position (x, y). */
 export function dragEndPatch(el: StampElement, st: Pick<ShapeState, "x" | "y"> & { rotation?: number }): ElementPatch {
+  return tidy(dragEnd(el, st));
+}
+
+function dragEnd(el: StampElement, st: Pick<ShapeState, "x" | "y"> & { rotation?: number }): ElementPatch {
   switch (el.type) {
     case "line":
     case "path":
@@ -67,6 +80,10 @@ export function dragEndPatch(el: StampElement, st: Pick<ShapeState, "x" | "y"> &
 
 /** Properties written at the end of a transform (resize or turn); the shape's scale is then reset to 1. */
 export function transformEndPatch(el: StampElement, st: ShapeState): ElementPatch {
+  return tidy(transformEnd(el, st));
+}
+
+function transformEnd(el: StampElement, st: ShapeState): ElementPatch {
   switch (el.type) {
     case "rect":
     case "image":

@@ -50,9 +50,16 @@ describe("drag end write-back", () => {
     const p = dragEndPatch(el, st) as { x1: number; y1: number; x2: number; y2: number };
     const after = [onScreen({ ...still, rotation: 30 }, [p.x1, p.y1]), onScreen({ ...still, rotation: 30 }, [p.x2, p.y2])];
     for (let i = 0; i < 2; i++) {
-      expect(after[i][0]).toBeCloseTo(before[i][0], 9);
-      expect(after[i][1]).toBeCloseTo(before[i][1], 9);
+      expect(after[i][0]).toBeCloseTo(before[i][0], 5);
+      expect(after[i][1]).toBeCloseTo(before[i][1], 5);
     }
+  });
+});
+
+describe("write-backs carry no floating-point noise", () => {
+  it("a line dragged through a turn of 90° lands on whole units", () => {
+    const el: StampElement = { type: "line", x1: 10, y1: 40, x2: 80, y2: 40, rotation: 90 };
+    expect(dragEndPatch(el, { x: 5, y: 15, rotation: 90 })).toEqual({ x1: 25, y1: 35, x2: 95, y2: 35 });
   });
 });
 
@@ -70,7 +77,7 @@ describe("transform end write-back", () => {
     ["rect turned", { type: "rect", x: 0, y: 0, w: 10, h: 10 }, { x: 9, y: -2, scaleX: 1, scaleY: 1, rotation: 90 }, { x: 9, y: -2, w: 10, h: 10, rotation: 90 }],
   ])("%s", (_name, el, st, expected) => {
     const patch = transformEndPatch(el, st);
-    for (const [k, v] of Object.entries(expected)) expect(patch[k]).toBeCloseTo(v as number, 9);
+    for (const [k, v] of Object.entries(expected)) expect(patch[k]).toBeCloseTo(v as number, 6);
     expect(Object.keys(patch).sort()).toEqual(Object.keys(expected).sort());
   });
 
@@ -98,7 +105,7 @@ describe("transform end write-back", () => {
       const a = onScreen(st, before);
       const b = onScreen(stored, after);
       // path data is written with three decimals
-      const digits = el.type === "path" ? 2 : 6;
+      const digits = el.type === "path" ? 2 : 5;
       expect(b[0]).toBeCloseTo(a[0], digits);
       expect(b[1]).toBeCloseTo(a[1], digits);
     }
