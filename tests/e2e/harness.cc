@@ -61,7 +61,11 @@ void reap_orphaned_helpers() {
 
 }  // namespace
 
-fs::path app_executable() { return VM_VELLUMARK_EXE; }
+fs::path app_executable() {
+  // VM_E2E_APP runs the same tests against another build of the app.
+  if (const char* other = std::getenv("VM_E2E_APP"); other && *other) return other;
+  return VM_VELLUMARK_EXE;
+}
 fs::path source_dir() { return VM_SOURCE_DIR; }
 
 std::string quote(const fs::path& p) {

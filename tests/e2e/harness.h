@@ -144,7 +144,8 @@ uint16_t free_port();
 int run(const std::string& command, std::string* output = nullptr);
 std::string quote(const fs::path& p);
 
-// The built executable and the repository root (the app's working directory).
+// The built executable (VM_E2E_APP overrides it) and the repository root (the app's working
+// directory).
 fs::path app_executable();
 fs::path source_dir();
 
