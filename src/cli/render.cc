@@ -73,6 +73,14 @@ std::optional<RenderArgs> parse(const Args& args) {
   return r;
 }
 
+// The engine names a missing page by its 0-based index; on the command line pages count from
+// 1, so the error names the page as the user typed it.
+std::string with_page_number(const std::string& text, uint64_t page) {
+  const std::string engine = "Failed to get page " + std::to_string(page - 1) + ": ";
+  if (text.rfind(engine, 0) != 0) return text;
+  return "Failed to get page " + std::to_string(page) + ": " + text.substr(engine.size());
+}
+
 }  // namespace
 
 int cmd_render(const Args& args, std::ostream&, std::ostream& err) {
@@ -91,7 +99,7 @@ int cmd_render(const Args& args, std::ostream&, std::ostream& err) {
     err << "Failed to write PNG: " << e.what() << "\n";
     return 1;
   } catch (const std::exception& e) {
-    err << e.what() << "\n";
+    err << with_page_number(e.what(), r->page) << "\n";
     return 1;
   }
 }
