@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/settings.h"
+#include "shell/app_icon.h"
 #include "shell/main_thread.h"
 #include "shell/page_api.h"
 #include "shell/url_policy.h"
@@ -130,6 +131,8 @@ void Window::create() {
 
   http_ = GRef<SoupSession>::adopt(soup_session_new_with_options("timeout", 30, nullptr));
 
+  // The application icon is every window's default icon (and the About dialog's logo).
+  if (GdkPixbuf* icon = app_icon()) gtk_window_set_default_icon(icon);
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, config_.title.c_str());
   gtk_window_set_default_size(window_, config_.width, config_.height);
@@ -217,8 +220,7 @@ void Window::build_menu() {
                gtk_show_about_dialog(w.gtk_window(), "program-name", app::kProductName,
                                      "version", app::kVersion, "comments", app::kProductTagline,
                                      "copyright", app::kCopyright, "website",
-                                     app::kProductSiteUrl, "logo-icon-name", "application-x-executable",
-                                     nullptr);
+                                     app::kProductSiteUrl, "logo", app_icon(), nullptr);
              }},
             {nullptr, nullptr},
             {"_Quit", [](Window&) { gtk_main_quit(); }, GDK_KEY_q, ctrl}});
