@@ -3,7 +3,8 @@
 # the project, so it can only find PDFium and the default templates through the installed
 # layout. Then takes each of the two away and checks that the same commands fail.
 #
-#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DPDF=one_page.pdf -DDESKTOP_FILE_VALIDATE=... -P
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DPDF=one_page.pdf -DDESKTOP_FILE_VALIDATE=...
+#         -DMODULES=<run-time modules' paths under the prefix, comma-separated> -P
 cmake_minimum_required(VERSION 3.25)
 
 function(fail text)
@@ -35,6 +36,13 @@ foreach(f "bin/vellumark" "bin/libpdfium.so" "bin/templates/default_stamps.json"
           "share/icons/hicolor/scalable/apps/${app_id}.svg")
   if(NOT EXISTS "${prefix}/${f}")
     fail("not installed: ${f}")
+  endif()
+endforeach()
+
+string(REPLACE "," ";" modules "${MODULES}")
+foreach(f IN LISTS modules)
+  if(NOT EXISTS "${prefix}/${f}")
+    fail("module not installed: ${f}")
   endif()
 endforeach()
 
