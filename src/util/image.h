@@ -1,4 +1,5 @@
-// Picture decoding, resizing and PNG encoding on a well-kept image library (libvips).
+// Picture decoding, resizing and PNG encoding on a well-kept image library (libvips, loaded
+// from the image module on first use).
 // No codec is written here; this file only adapts the library to the product's needs.
 #pragma once
 

@@ -1,53 +1,14 @@
-// A loaded shared library (dlopen), owned: closing happens exactly once, in the destructor.
-// The dynamic linker's functions form a table so tests can make loading or resolving fail.
+// The PDFium binding loads its library through the product's shared-library owner; the names
+// below keep the binding's own spelling.
 #pragma once
 
-#include <filesystem>
-#include <stdexcept>
-#include <string>
+#include "util/shared_library.h"
 
 namespace pdf_engine::pdfium {
 
-struct DynamicLinker {
-  void* (*open)(const char* file, int flags);
-  void* (*symbol)(void* handle, const char* name);
-  int (*close)(void* handle);
-  char* (*error)();
-};
-
-// dlopen, dlsym, dlclose and dlerror.
-const DynamicLinker& system_linker();
-
-// Loading or resolving failed; what() is the dynamic linker's text.
-class BindError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-class SharedLibrary {
- public:
-  SharedLibrary() = default;
-  // Loads `file` with every symbol bound now and none made global. Throws BindError.
-  static SharedLibrary open(const std::filesystem::path& file,
-                            const DynamicLinker& linker = system_linker());
-
-  SharedLibrary(SharedLibrary&& other) noexcept;
-  SharedLibrary& operator=(SharedLibrary&& other) noexcept;
-  SharedLibrary(const SharedLibrary&) = delete;
-  SharedLibrary& operator=(const SharedLibrary&) = delete;
-  ~SharedLibrary();
-
-  // The address of `name`. Throws BindError when the library does not export it.
-  void* symbol(const char* name) const;
-
-  explicit operator bool() const { return handle_ != nullptr; }
-
- private:
-  SharedLibrary(void* handle, const DynamicLinker* linker) : handle_(handle), linker_(linker) {}
-  void reset() noexcept;
-
-  void* handle_ = nullptr;
-  const DynamicLinker* linker_ = nullptr;
-};
+using util::BindError;
+using util::DynamicLinker;
+using util::SharedLibrary;
+using util::system_linker;
 
 }  // namespace pdf_engine::pdfium

@@ -1,10 +1,10 @@
-#include "pdf_engine/pdfium/shared_library.h"
+#include "util/shared_library.h"
 
 #include <dlfcn.h>
 
 #include <utility>
 
-namespace pdf_engine::pdfium {
+namespace util {
 namespace {
 
 std::string linker_error(const DynamicLinker& linker, const std::string& fallback) {
@@ -19,9 +19,11 @@ const DynamicLinker& system_linker() {
   return linker;
 }
 
-SharedLibrary SharedLibrary::open(const std::filesystem::path& file, const DynamicLinker& linker) {
+SharedLibrary SharedLibrary::open(const std::filesystem::path& file, const DynamicLinker& linker,
+                                  Unload unload) {
   linker.error();  // clear a stale message
-  void* handle = linker.open(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const int flags = RTLD_NOW | RTLD_LOCAL | (unload == Unload::kNever ? RTLD_NODELETE : 0);
+  void* handle = linker.open(file.c_str(), flags);
   if (!handle) throw BindError(linker_error(linker, "cannot load " + file.string()));
   return SharedLibrary(handle, &linker);
 }
@@ -52,4 +54,4 @@ void* SharedLibrary::symbol(const char* name) const {
   return address;
 }
 
-}  // namespace pdf_engine::pdfium
+}  // namespace util
