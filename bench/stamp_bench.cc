@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -60,28 +61,40 @@ struct Run {
   long peak_kib = 0;
 };
 
-// Runs argv to completion; wall time and the child's peak resident set.
+// Runs argv to completion; wall time and the child's peak resident set. The peak is read by
+// /usr/bin/time: a process started straight from this one would report this process's own
+// resident set as its peak (the kernel keeps the high-water mark of the image it replaced),
+// while time's child starts from time's small image.
 Run run(const std::vector<std::string>& args) {
+  char peak_file[] = "/tmp/vm-bench-peak-XXXXXX";
+  const int fd = mkstemp(peak_file);
+  if (fd < 0) {
+    std::perror("mkstemp");
+    std::exit(1);
+  }
+  close(fd);
+  std::vector<std::string> full = {"/usr/bin/time", "-f", "%M", "-o", peak_file};
+  full.insert(full.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& a : full) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     std::fprintf(stderr, "cannot start %s\n", argv[0]);
     std::exit(1);
   }
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  Run r{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-        usage.ru_maxrss};
+  waitpid(pid, &status, 0);
+  Run r{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0};
+  std::ifstream(peak_file) >> r.peak_kib;
+  std::remove(peak_file);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+    std::fprintf(stderr, "%s failed (status %d)\n", args[0].c_str(), status);
     std::exit(1);
   }
   return r;
