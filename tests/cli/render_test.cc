@@ -2,23 +2,13 @@
 // command line, results on standard output or in the named file, errors on standard error.
 #include <gtest/gtest.h>
 
+#include "cli/run_vellumark.h"
 #include "fixtures/pdf_fixtures.h"
-#include "util/atomic_file.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result vellumark(const std::string& args) {
-  fixtures::TempDir dir;
-  const std::string cmd = "(" + fixtures::quote(VM_VELLUMARK_EXE) + " " + args + " >" +
-                          fixtures::quote(dir / "out") + " 2>" + fixtures::quote(dir / "err") + ")";
-  const int status = fixtures::run(cmd);
-  return {status, util::read_file(dir / "out"), util::read_file(dir / "err")};
-}
+using Result = vm_test::CliResult;
+using vm_test::vellumark;
 
 TEST(CliInfoRender, InfoPrintsTheDocumentAndRenderWritesTheNamedPage) {
   fixtures::TempDir dir;

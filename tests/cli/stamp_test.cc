@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "cli/run_vellumark.h"
 #include "fixtures/pdf_fixtures.h"
 #include "util/atomic_file.h"
 
@@ -10,19 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-// Runs the built vellumark with `args` (already shell-quoted where needed).
-Result vellumark(const std::string& args) {
-  fixtures::TempDir dir;
-  const std::string cmd = "(" + fixtures::quote(VM_VELLUMARK_EXE) + " " + args + " >" +
-                          fixtures::quote(dir / "out") + " 2>" + fixtures::quote(dir / "err") + ")";
-  const int status = fixtures::run(cmd);
-  return {status, util::read_file(dir / "out"), util::read_file(dir / "err")};
-}
+using Result = vm_test::CliResult;
+using vm_test::vellumark;
 
 const char* kStamps = R"([{"template_id":"approved","template_name":"Approved","page_index":0,
   "x":100,"y":100,"width":200,"height":80,"fields":{},

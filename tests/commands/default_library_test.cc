@@ -139,7 +139,7 @@ TEST(DefaultLibraryTest, EveryTemplateRendersInItsColourInsideItsBox) {
       EXPECT_TRUE(fixtures::qpdf_check(dir / "out.pdf"));
       const int dpi = 144;
       const double k = dpi / 72.0;
-      const fixtures::Raster r = fixtures::render(dir / "out.pdf", 1, dpi);
+      const fixtures::Raster r = fixtures::render(dir / "out.pdf", 1, {.dpi = dpi});
       const int x0 = static_cast<int>(stamp.x * k), x1 = static_cast<int>((stamp.x + stamp.width) * k);
       const int y0 = static_cast<int>((792 - stamp.y - stamp.height) * k);
       const int y1 = static_cast<int>((792 - stamp.y) * k);
@@ -190,7 +190,7 @@ TEST(DefaultLibraryTest, WholeLibraryOnOnePage) {
   EXPECT_EQ(picture.width, static_cast<int>(std::lround(612 * 110 / 72.0)));
   EXPECT_EQ(picture.height, static_cast<int>(std::lround(792 * 110 / 72.0)));
   // Every stamp left colour on the page.
-  const fixtures::Raster r = fixtures::render(dir / "library.pdf", 1, 72);
+  const fixtures::Raster r = fixtures::render(dir / "library.pdf", 1, {.dpi = 72});
   for (const auto& s : stamps) {
     SCOPED_TRACE(s.template_id);
     EXPECT_GT(pixels_near(r, static_cast<int>(s.x), static_cast<int>(792 - s.y - s.height),

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/dialogs.h"
+#include "fixtures/temp_dir.h"
 
 namespace vm_test {
 
@@ -60,26 +61,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// A fresh temporary directory, removed with everything in it at the end of the scope.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vm-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using fixtures::TempDir;
 
 // Changes the working directory for the scope (tests in one binary run one at a time).
 class ScopedCwd {

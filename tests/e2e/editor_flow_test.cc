@@ -351,7 +351,7 @@ TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
   EXPECT_EQ(appearance.find("{{date}}"), std::string::npos) << appearance;
 
   // The rendering: red inside the rectangle, ink where the text stands, in the dropped box.
-  const fixtures::Raster img = fixtures::render(out, 1, 72);
+  const fixtures::Raster img = fixtures::render(out, 1, {.dpi = 72});
   const int left = static_cast<int>(std::lround(x0));
   const int top = static_cast<int>(std::lround(792 - y1));
   long red = 0, area = 0;

@@ -16,7 +16,7 @@ namespace pdf_engine::flatten {
 namespace {
 
 using vm_test::PdfBuilder;
-using vm_test::TempDir;
+using fixtures::TempDir;
 
 constexpr const char* kPageContent =
     "0.5 g 20 20 60 60 re f BT 0 g /F1 18 Tf 20 260 Td (Hello Vellumark) Tj ET";
@@ -46,7 +46,7 @@ model::SaveStamp stamp(double x, double y, double width = 150, double height = 4
 
 void expect_qpdf_check_passes(const std::filesystem::path& pdf) {
   std::string output;
-  EXPECT_EQ(vm_test::run("qpdf --check " + vm_test::quote(pdf), &output), 0) << output;
+  EXPECT_TRUE(fixtures::qpdf_check(pdf, &output)) << output;
 }
 
 TEST(FlattenAndSave, DrawsStampsAsTheSavedAnnotationsShowThem) {
@@ -77,7 +77,7 @@ TEST(FlattenAndSave, DrawsStampsAsTheSavedAnnotationsShowThem) {
     EXPECT_LE(vm_test::count_different(vm_test::render(dir / "annotated.pdf"), flat), 6);
     EXPECT_GT(vm_test::count_different(vm_test::render(dir / "in.pdf"), flat), 200);
     expect_qpdf_check_passes(dir / "flat.pdf");
-    auto doc = vm_test::load(dir / "flat.pdf");
+    auto doc = fixtures::load(dir / "flat.pdf");
     EXPECT_FALSE(vm_test::page_of(*doc, 0).hasKey("/Annots"));
   }
 }
@@ -93,7 +93,7 @@ TEST(FlattenAndSave, FlattensStampsTheSourceHadAndKeepsItsLink) {
   b.write(dir / "in.pdf");
   flatten_and_save(dir / "in.pdf", dir / "flat.pdf", {stamp(100, 130)});
 
-  auto doc = vm_test::load(dir / "flat.pdf");
+  auto doc = fixtures::load(dir / "flat.pdf");
   auto annots = vm_test::page_of(*doc, 0).getKey("/Annots");
   ASSERT_EQ(annots.getArrayNItems(), 1);
   EXPECT_EQ(annots.getArrayItem(0).getKey("/A").getKey("/URI").getStringValue(), "https://example.org/");
@@ -107,10 +107,10 @@ TEST(FlattenAndSave, WritesAClassicCrossReferenceTable) {
   PdfBuilder b;
   courier_page(b);
   b.write(dir / "in.pdf", /*object_streams=*/true);
-  ASSERT_EQ(vm_test::load(dir / "in.pdf")->getTrailer().getKey("/Type").getName(), "/XRef");
+  ASSERT_EQ(fixtures::load(dir / "in.pdf")->getTrailer().getKey("/Type").getName(), "/XRef");
 
   flatten_and_save(dir / "in.pdf", dir / "flat.pdf", {stamp(100, 130)});
-  auto doc = vm_test::load(dir / "flat.pdf");
+  auto doc = fixtures::load(dir / "flat.pdf");
   for (const char* key : {"/Type", "/W", "/Index", "/Filter", "/DecodeParms", "/Length", "/Prev", "/XRefStm"}) {
     EXPECT_FALSE(doc->getTrailer().hasKey(key)) << key;
   }
@@ -133,8 +133,8 @@ TEST(FlattenAndSave, WithoutStampsWritesWhatAPlainSaveWrites) {
   annotate::write_annotations(dir / "in.pdf", dir / "saved.pdf", {});
   EXPECT_EQ(util::read_file(dir / "flat.pdf"), util::read_file(dir / "saved.pdf"));
 
-  auto in = vm_test::load(dir / "in.pdf");
-  auto out = vm_test::load(dir / "flat.pdf");
+  auto in = fixtures::load(dir / "in.pdf");
+  auto out = fixtures::load(dir / "flat.pdf");
   auto in_page = QPDFPageObjectHelper(vm_test::page_of(*in, 0));
   auto out_page = QPDFPageObjectHelper(vm_test::page_of(*out, 0));
   EXPECT_EQ(out_page.getObjectHandle().getKey("/Annots").getArrayNItems(), 1);
@@ -185,7 +185,7 @@ TEST(FlattenAndSave, MayReplaceItsOwnSource) {
   b.write(dir / "doc.pdf");
   flatten_and_save(dir / "doc.pdf", dir / "doc.pdf", {stamp(100, 130)});
   expect_qpdf_check_passes(dir / "doc.pdf");
-  EXPECT_FALSE(vm_test::page_of(*vm_test::load(dir / "doc.pdf"), 0).hasKey("/Annots"));
+  EXPECT_FALSE(vm_test::page_of(*fixtures::load(dir / "doc.pdf"), 0).hasKey("/Annots"));
 }
 
 }  // namespace

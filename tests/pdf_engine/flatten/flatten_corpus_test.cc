@@ -30,16 +30,12 @@ std::vector<std::filesystem::path> corpus() {
   return found;
 }
 
-int qpdf_check(const std::filesystem::path& pdf, std::string* output) {
-  return vm_test::run("qpdf --check " + vm_test::quote(pdf), output);
-}
-
 TEST(FlattenCorpus, FlattensRealDocuments) {
   auto files = corpus();
   ASSERT_FALSE(files.empty()) << "no PDFs under /usr/share/doc: run scripts/setup";
   for (const auto& source : files) {
     SCOPED_TRACE(source.string());
-    vm_test::TempDir dir;
+    fixtures::TempDir dir;
     model::SaveStamp stamp;
     stamp.template_id = "approved";
     stamp.template_name = "APPROVED";
@@ -52,10 +48,10 @@ TEST(FlattenCorpus, FlattensRealDocuments) {
     ASSERT_NO_THROW(flatten_and_save(source, flat, {stamp}));
 
     std::string source_check, flat_check;
-    if (qpdf_check(source, &source_check) == 0) {
-      EXPECT_EQ(qpdf_check(flat, &flat_check), 0) << flat_check;
+    if (fixtures::qpdf_check(source, &source_check)) {
+      EXPECT_TRUE(fixtures::qpdf_check(flat, &flat_check)) << flat_check;
     }
-    EXPECT_EQ(vm_test::load(flat)->getAllPages().size(), vm_test::load(source)->getAllPages().size());
+    EXPECT_EQ(fixtures::load(flat)->getAllPages().size(), fixtures::load(source)->getAllPages().size());
 
     // At 72 dpi a pixel is a point of the page as shown, so the stamp's box is known in pixels.
     auto before = vm_test::render(source);

@@ -19,7 +19,7 @@ namespace {
 
 using vm_test::Box;
 using vm_test::PdfBuilder;
-using vm_test::TempDir;
+using fixtures::TempDir;
 
 // The page's own text is set in Courier under the name F1 and painted through its own GS1;
 // every stamp form below names Helvetica-Bold F1 and a translucent GS1 too.
@@ -62,7 +62,7 @@ Run flatten_files(PdfBuilder& b, const TempDir& dir) {
 
 void expect_qpdf_check_passes(const std::filesystem::path& pdf) {
   std::string output;
-  EXPECT_EQ(vm_test::run("qpdf --check " + vm_test::quote(pdf), &output), 0) << output;
+  EXPECT_TRUE(fixtures::qpdf_check(pdf, &output)) << output;
 }
 
 // The flattened page looks like the annotated page drawn with its annotations, and the stamp
@@ -414,7 +414,7 @@ TEST(FlattenDoc, LeavesPagesWithoutStampsAloneAndWritesTheSameBytesEachTime) {
   EXPECT_EQ(without_parent(r.doc->getAllPages()[0]), plain_before);
 
   for (const char* name : {"once.pdf", "twice.pdf"}) {
-    auto doc = vm_test::load(r.annotated);
+    auto doc = fixtures::load(r.annotated);
     flatten_doc(*doc);
     vm_test::write(*doc, dir / name);
   }

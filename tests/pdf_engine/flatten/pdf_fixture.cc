@@ -1,13 +1,10 @@
 #include "pdf_engine/flatten/pdf_fixture.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include <qpdf/QPDFWriter.hh>
-#include <sys/wait.h>
 
 namespace vm_test {
 
@@ -75,13 +72,6 @@ void PdfBuilder::write(const std::filesystem::path& path, bool object_streams) {
   w.write();
 }
 
-std::unique_ptr<QPDF> load(const std::filesystem::path& path) {
-  auto doc = std::make_unique<QPDF>();
-  doc->setSuppressWarnings(true);
-  doc->processFile(path.c_str());
-  return doc;
-}
-
 QPDFObjectHandle page_of(QPDF& doc, int index) { return doc.getAllPages().at(index); }
 
 void write(QPDF& doc, const std::filesystem::path& path) {
@@ -92,70 +82,31 @@ void write(QPDF& doc, const std::filesystem::path& path) {
   w.write();
 }
 
-int run(const std::string& command, std::string* output) {
-  FILE* pipe = popen(("( " + command + " ) 2>&1").c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  int status = pclose(pipe);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+fixtures::Raster render(const std::filesystem::path& pdf, int page, bool colour,
+                        bool hide_annotations, int dpi) {
+  return fixtures::render(pdf, page,
+                          {.dpi = dpi,
+                           .colour = colour,
+                           .crop_box = false,
+                           .hide_annotations = hide_annotations});
 }
 
-std::string quote(const std::filesystem::path& path) {
-  std::string out = "'";
-  for (char c : path.string()) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
-  }
-  return out + "'";
-}
-
-Raster render(const std::filesystem::path& pdf, int page, bool colour, bool hide_annotations,
-              int dpi) {
-  TempDir dir;
-  std::string command = "pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
-                        " -l " + std::to_string(page) + " -singlefile" + (colour ? "" : " -gray") +
-                        (hide_annotations ? " -hide-annotations" : "") + " " + quote(pdf) + " " +
-                        quote(dir / "page");
-  std::string output;
-  if (run(command, &output) != 0) throw std::runtime_error(command + " failed: " + output);
-  std::ifstream in(dir / (colour ? "page.ppm" : "page.pgm"), std::ios::binary);
-  std::string magic;
-  int maxval = 0;
-  Raster r;
-  in >> magic >> r.width >> r.height >> maxval;
-  in.get();
-  r.channels = magic == "P6" ? 3 : 1;
-  r.pixels.resize(static_cast<size_t>(r.width) * r.height * r.channels);
-  in.read(reinterpret_cast<char*>(r.pixels.data()), static_cast<std::streamsize>(r.pixels.size()));
-  if (!in || maxval != 255) throw std::runtime_error("unreadable image from " + command);
-  return r;
-}
-
-Raster render_mupdf(const std::filesystem::path& pdf, int page, int dpi) {
-  TempDir dir;
+fixtures::Raster render_mupdf(const std::filesystem::path& pdf, int page, int dpi) {
+  fixtures::TempDir dir;
   std::string command = "mutool draw -q -r " + std::to_string(dpi) + " -c gray -o " +
-                        quote(dir / "page.pgm") + " " + quote(pdf) + " " + std::to_string(page);
+                        fixtures::quote(dir / "page.pgm") + " " + fixtures::quote(pdf) + " " +
+                        std::to_string(page);
   std::string output;
-  if (run(command, &output) != 0) throw std::runtime_error(command + " failed: " + output);
-  std::ifstream in(dir / "page.pgm", std::ios::binary);
-  std::string magic;
-  int maxval = 0;
-  Raster r;
-  in >> magic >> r.width >> r.height >> maxval;
-  in.get();
-  r.channels = 1;
-  r.pixels.resize(static_cast<size_t>(r.width) * r.height);
-  in.read(reinterpret_cast<char*>(r.pixels.data()), static_cast<std::streamsize>(r.pixels.size()));
-  if (!in || magic != "P5" || maxval != 255) throw std::runtime_error("unreadable image from " + command);
+  if (fixtures::run(command, &output) != 0) {
+    throw std::runtime_error(command + " failed: " + output);
+  }
+  fixtures::Raster r = fixtures::read_pnm(dir / "page.pgm");
+  if (r.channels != 1) throw std::runtime_error("unreadable image from " + command);
   return r;
 }
 
 namespace {
-bool differs(const Raster& a, const Raster& b, int x, int y, int tolerance) {
+bool differs(const fixtures::Raster& a, const fixtures::Raster& b, int x, int y, int tolerance) {
   for (int c = 0; c < a.channels; ++c) {
     if (std::abs(a.at(x, y)[c] - b.at(x, y)[c]) > tolerance) return true;
   }
@@ -163,8 +114,8 @@ bool differs(const Raster& a, const Raster& b, int x, int y, int tolerance) {
 }
 }  // namespace
 
-Difference compare(const Raster& a, const Raster& b, const Box& box, double page_height,
-                   int tolerance, int margin, int dpi) {
+Difference compare(const fixtures::Raster& a, const fixtures::Raster& b, const Box& box,
+                   double page_height, int tolerance, int margin, int dpi) {
   if (a.width != b.width || a.height != b.height || a.channels != b.channels) {
     throw std::runtime_error("images of different sizes");
   }
@@ -182,24 +133,13 @@ Difference compare(const Raster& a, const Raster& b, const Box& box, double page
   return d;
 }
 
-long count_different(const Raster& a, const Raster& b, int tolerance) {
+long count_different(const fixtures::Raster& a, const fixtures::Raster& b, int tolerance) {
   if (a.width != b.width || a.height != b.height || a.channels != b.channels) return -1;
   long n = 0;
   for (int y = 0; y < a.height; ++y) {
     for (int x = 0; x < a.width; ++x) n += differs(a, b, x, y, tolerance);
   }
   return n;
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vm-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace vm_test

@@ -1,15 +1,15 @@
-// Small PDFs built in memory for engine tests, and page images to check what a PDF shows.
+// What the flattening tests need beyond the shared fixtures (fixtures/pdf_fixtures.h): PDFs
+// built object by object, the page images they compare, and how two page images differ.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+
+#include "fixtures/pdf_fixtures.h"
 
 namespace vm_test {
 
@@ -45,30 +45,19 @@ class PdfBuilder {
   std::unique_ptr<QPDF> doc_;
 };
 
-// Loads a PDF with warnings kept quiet.
-std::unique_ptr<QPDF> load(const std::filesystem::path& path);
-
 // Page `index` (from 0) in page-tree order.
 QPDFObjectHandle page_of(QPDF& doc, int index);
 
 // Writes a loaded document back, uncompressed, fixed /ID.
 void write(QPDF& doc, const std::filesystem::path& path);
 
-// A page image: rows top to bottom, `channels` bytes per pixel (1 grey, 3 RGB).
-struct Raster {
-  int width = 0, height = 0, channels = 0;
-  std::vector<std::uint8_t> pixels;
-  const std::uint8_t* at(int x, int y) const {
-    return &pixels[(static_cast<std::size_t>(y) * width + x) * channels];
-  }
-};
-
-// Renders one page (1-based) with pdftoppm at 72 dpi, so one pixel is one point.
-Raster render(const std::filesystem::path& pdf, int page = 1, bool colour = false,
-              bool hide_annotations = false, int dpi = 72);
+// Renders one page (1-based) as these tests compare pages: the whole media box, grey unless
+// `colour`, at `dpi` (72: one pixel is one point).
+fixtures::Raster render(const std::filesystem::path& pdf, int page = 1, bool colour = false,
+                        bool hide_annotations = false, int dpi = 72);
 
 // The same page rendered by MuPDF (mutool draw, grey, annotations shown), a second opinion.
-Raster render_mupdf(const std::filesystem::path& pdf, int page = 1, int dpi = 72);
+fixtures::Raster render_mupdf(const std::filesystem::path& pdf, int page = 1, int dpi = 72);
 
 // A box in PDF points (left, bottom, right, top), page height to turn it into pixel rows.
 struct Box {
@@ -80,28 +69,8 @@ struct Box {
 struct Difference {
   long inside = 0, outside = 0;
 };
-Difference compare(const Raster& a, const Raster& b, const Box& box, double page_height,
-                   int tolerance = 40, int margin = 2, int dpi = 72);
-long count_different(const Raster& a, const Raster& b, int tolerance = 40);
-
-// Runs a shell command; returns its exit status and fills `output` with stdout and stderr.
-int run(const std::string& command, std::string* output = nullptr);
-
-// A fresh empty directory for one test, removed by the destructor.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Shell quoting for a path.
-std::string quote(const std::filesystem::path& path);
+Difference compare(const fixtures::Raster& a, const fixtures::Raster& b, const Box& box,
+                   double page_height, int tolerance = 40, int margin = 2, int dpi = 72);
+long count_different(const fixtures::Raster& a, const fixtures::Raster& b, int tolerance = 40);
 
 }  // namespace vm_test
