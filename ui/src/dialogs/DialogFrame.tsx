@@ -1,4 +1,4 @@
-import type { CSSProperties, ReactNode } from "react";
+import { useRef, type CSSProperties, type ReactNode } from "react";
 
 export interface DialogFrameProps {
   title?: ReactNode;
@@ -9,13 +9,23 @@ export interface DialogFrameProps {
   testId?: string;
 }
 
-/** The shared dialog frame: a dim overlay (a click on it dismisses) around a box. */
+/**
+ * The shared dialog frame: a dim overlay (a click on it dismisses) around a box. A press that
+ * began inside the box and was released over the overlay (selecting text in an input, say) is
+ * not a click on the overlay, although the browser reports it there.
+ */
 export function DialogFrame({ title, onDismiss, children, className, boxStyle, testId }: DialogFrameProps) {
+  const pressedInside = useRef(false);
   return (
     <div
       className="dialog-overlay"
+      onMouseDown={(e) => {
+        pressedInside.current = e.target !== e.currentTarget;
+      }}
       onClick={(e) => {
-        if (e.target === e.currentTarget) onDismiss();
+        const fromInside = pressedInside.current;
+        pressedInside.current = false;
+        if (e.target === e.currentTarget && !fromInside) onDismiss();
       }}
     >
       <div

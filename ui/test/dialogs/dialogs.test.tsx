@@ -39,6 +39,20 @@ describe("SignatureWarningDialog", () => {
     fireEvent.click(document.querySelector(".dialog-overlay")!);
     expect(onCancel).toHaveBeenCalledTimes(1);
   });
+
+  it("a press inside the box released over the background does not cancel", () => {
+    const onCancel = vi.fn();
+    render(<SignatureWarningDialog onConfirm={() => {}} onCancel={onCancel} />);
+    const overlay = document.querySelector(".dialog-overlay")!;
+    // The browser sends the click of a press and release on different elements to their
+    // common ancestor: here the overlay.
+    fireEvent.mouseDown(screen.getByText("Digitally Signed PDF"));
+    fireEvent.click(overlay);
+    expect(onCancel).not.toHaveBeenCalled();
+    fireEvent.mouseDown(overlay);
+    fireEvent.click(overlay);
+    expect(onCancel).toHaveBeenCalledTimes(1);
+  });
 });
 
 describe("AboutDialog", () => {
