@@ -31,20 +31,29 @@ export interface StampPaletteProps {
   onResetStamps: () => void;
 }
 
-/** Follows a press on a card through the window until it is released or becomes a drag. */
+/**
+ * Follows a press on a card through the window until it is released or becomes a drag. Also
+ * tells whether the last press became a drag: the click that a drag released over its own card
+ * produces does not select it.
+ */
 function usePressDrag(onDragStart: StampPaletteProps["onDragStart"]) {
   const detach = useRef<(() => void) | null>(null);
+  const dragged = useRef(false);
   useEffect(() => () => detach.current?.(), []);
 
-  return useCallback(
+  const press = useCallback(
     (template: StampTemplate, x: number, y: number) => {
       detach.current?.();
+      dragged.current = false;
       let press: PressStart<StampTemplate> | null = null;
       const step = (ev: PressEvent<StampTemplate>) => {
         const next = pressStep(press, ev);
         press = next.pressStart;
         if (!press) detach.current?.();
-        if (next.dragStart) onDragStart(next.dragStart.stamp, next.dragStart.startX, next.dragStart.startY);
+        if (next.dragStart) {
+          dragged.current = true;
+          onDragStart(next.dragStart.stamp, next.dragStart.startX, next.dragStart.startY);
+        }
       };
       const onMove = (e: globalThis.MouseEvent) => step({ type: "move", x: e.clientX, y: e.clientY });
       const onUp = () => step({ type: "release" });
@@ -59,13 +68,14 @@ function usePressDrag(onDragStart: StampPaletteProps["onDragStart"]) {
     },
     [onDragStart],
   );
+  return { press, pressBecameDrag: () => dragged.current };
 }
 
 /** The right-hand panel: the template cards, the "+" button and the two context menus. */
 export function StampPalette(props: StampPaletteProps) {
   const { stamps, armedStamp } = props;
   const [menu, setMenu] = useState<MenuState<StampTemplate>>(initialMenuState);
-  const press = usePressDrag(props.onDragStart);
+  const { press, pressBecameDrag } = usePressDrag(props.onDragStart);
   const close = useCallback(() => setMenu((s) => closeMenu(s)), []);
 
   const openPanelMenu = (e: MouseEvent) => {
@@ -132,7 +142,9 @@ export function StampPalette(props: StampPaletteProps) {
             template={t}
             armed={armed}
             onPress={press}
-            onClick={(tpl) => props.onSelectStamp(armed ? null : tpl)}
+            onClick={(tpl) => {
+              if (!pressBecameDrag()) props.onSelectStamp(armed ? null : tpl);
+            }}
             onEdit={props.onEditStamp}
             onContextMenu={(tpl, x, y) => setMenu((s) => openMenu(s, x, y, tpl))}
           />

@@ -113,6 +113,22 @@ describe("StampPalette press and drag", () => {
     fireEvent.mouseMove(window, { clientX: 50, clientY: 50 });
     expect(props.onDragStart).not.toHaveBeenCalled();
   });
+
+  it("a drag released back over its own card does not arm it; the next plain click does", () => {
+    const { props } = setup();
+    const card = screen.getByTestId("stamp-approved");
+    fireEvent.mouseDown(card, { button: 0, clientX: 50, clientY: 60 });
+    fireEvent.mouseMove(window, { clientX: 80, clientY: 60 });
+    fireEvent.mouseMove(window, { clientX: 50, clientY: 60 });
+    fireEvent.mouseUp(card);
+    fireEvent.click(card);
+    expect(props.onDragStart).toHaveBeenCalledTimes(1);
+    expect(props.onSelectStamp).not.toHaveBeenCalled();
+    fireEvent.mouseDown(card, { button: 0, clientX: 50, clientY: 60 });
+    fireEvent.mouseUp(card);
+    fireEvent.click(card);
+    expect(props.onSelectStamp).toHaveBeenCalledWith(approved);
+  });
 });
 
 describe("StampPalette context menus", () => {
