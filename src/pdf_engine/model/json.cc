@@ -97,10 +97,16 @@ Json number(double d) { return std::isfinite(d) ? Json(d) : Json(nullptr); }
 }  // namespace
 
 Json parse_json_strict(std::string_view text) {
-  // One set of seen keys per open object; a key seen twice fails the read.
+  // One set of seen keys per open object; a key seen twice fails the read. Nesting is limited:
+  // the reader copies values recursively, so a hostile text nested a million levels deep would
+  // otherwise exhaust the stack. No record comes anywhere near the limit.
+  constexpr int kMaxDepth = 512;
   std::vector<std::set<std::string>> seen;
-  auto cb = [&seen](int /*depth*/, nlohmann::json::parse_event_t ev, Json& parsed) -> bool {
+  auto cb = [&seen](int depth, nlohmann::json::parse_event_t ev, Json& parsed) -> bool {
     using E = nlohmann::json::parse_event_t;
+    if ((ev == E::object_start || ev == E::array_start) && depth >= kMaxDepth) {
+      fail("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
     switch (ev) {
       case E::object_start: seen.emplace_back(); break;
       case E::object_end:

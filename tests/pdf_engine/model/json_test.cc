@@ -130,6 +130,39 @@ TEST(StrictParse, DuplicateKeysAtAnyDepthAndNonFiniteNumbersFail) {
   }
 }
 
+TEST(StrictParse, NestingIsLimitedSoDeepTextFailsInsteadOfExhaustingTheStack) {
+  auto nested = [](std::size_t depth, char open, char close) {
+    return std::string(depth, open) + std::string(depth, close);
+  };
+  // An unknown key holding a deeply nested value, ahead of the keys that make the record.
+  const std::string stamp_tail =
+      R"(,"template_id":"t","template_name":"T","page_index":0,"x":1,"y":2,"width":3,)"
+      R"("height":4,"fields":{}}])";
+  struct Case {
+    std::string text;
+    bool reads;
+  };
+  const Case cases[] = {
+      {nested(512, '[', ']'), true},
+      {nested(513, '[', ']'), false},
+      {nested(1'000'000, '[', ']'), false},
+      {R"([{"junk":)" + nested(500, '[', ']') + stamp_tail, true},
+      {R"([{"junk":)" + nested(1'000'000, '[', ']') + stamp_tail, false},
+  };
+  for (const auto& c : cases) {
+    if (c.reads) {
+      EXPECT_NO_THROW(parse_json_strict(c.text)) << c.text.size();
+    } else {
+      EXPECT_THROW(parse_json_strict(c.text), JsonError) << c.text.size();
+    }
+  }
+  EXPECT_EQ(save_stamps_from_json(R"([{"junk":)" + nested(500, '[', ']') + stamp_tail).size(), 1u);
+  std::string objects;
+  for (int i = 0; i < 100'000; ++i) objects += R"({"a":)";
+  objects += "1" + std::string(100'000, '}');
+  EXPECT_THROW(parse_json_strict(objects), JsonError);
+}
+
 TEST(SaveStampJson, PageIndexIsANonNegativeInteger) {
   auto stamp_with = [](const std::string& page_index) {
     return R"([{"template_id":"t","template_name":"T","page_index":)" + page_index +
