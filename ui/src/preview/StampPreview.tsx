@@ -26,6 +26,19 @@ function commonAttributes(element: StampElement) {
   return attrs;
 }
 
+/** Paint of the filled shapes (rectangle, ellipse, path): "none" where a colour is unset. */
+function shapeAttributes(element: {
+  fill?: string | null;
+  stroke?: string | null;
+  strokeWidth?: number | null;
+}) {
+  return {
+    fill: shapePaint(element.fill),
+    stroke: shapePaint(element.stroke),
+    strokeWidth: element.strokeWidth ?? undefined,
+  };
+}
+
 function drawElement(
   element: StampElement,
   key: number,
@@ -43,9 +56,7 @@ function drawElement(
           y={element.y}
           width={element.w}
           height={element.h}
-          fill={shapePaint(element.fill)}
-          stroke={shapePaint(element.stroke)}
-          strokeWidth={element.strokeWidth ?? undefined}
+          {...shapeAttributes(element)}
           rx={element.cornerRadius ?? undefined}
           ry={element.cornerRadius ?? undefined}
         />
@@ -93,9 +104,7 @@ function drawElement(
           cy={element.cy}
           rx={element.rx}
           ry={element.ry}
-          fill={shapePaint(element.fill)}
-          stroke={shapePaint(element.stroke)}
-          strokeWidth={element.strokeWidth ?? undefined}
+          {...shapeAttributes(element)}
         />
       );
     case "image":
@@ -117,9 +126,7 @@ function drawElement(
           key={key}
           {...common}
           d={element.d ?? ""}
-          fill={shapePaint(element.fill)}
-          stroke={shapePaint(element.stroke)}
-          strokeWidth={element.strokeWidth ?? undefined}
+          {...shapeAttributes(element)}
         />
       );
     default:
