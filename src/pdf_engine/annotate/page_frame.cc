@@ -49,9 +49,20 @@ PageFrame page_frame(QPDFObjectHandle page) {
     f.width = (*box)[2] - (*box)[0];
     f.height = (*box)[3] - (*box)[1];
   }
+  // Written as an integer, or as a real with an integral value (90.0), which viewers and the
+  // page renderer read as the same turn.
   auto rotate = inherited(page, "/Rotate");
+  std::optional<long long> turn;
   if (rotate.isInteger()) {
-    long long r = rotate.getIntValue() % 360;
+    turn = rotate.getIntValue();
+  } else if (rotate.isReal()) {
+    const double v = rotate.getNumericValue();
+    if (std::isfinite(v) && v == std::trunc(v) && std::abs(v) <= 1e9) {
+      turn = static_cast<long long>(v);
+    }
+  }
+  if (turn) {
+    long long r = *turn % 360;
     if (r < 0) r += 360;
     if (r % 90 == 0) f.rotate = static_cast<int>(r);
   }

@@ -25,8 +25,8 @@ struct PageFrame {
 
 // Reads the shown box: the page's crop box cut to its media box (both inherited and
 // normalised; the media box when there is no crop box or the two do not overlap), and its
-// /Rotate (inherited; taken modulo 360; a value that is not a multiple of 90 counts as 0, as
-// viewers treat it). A page without usable boxes gives a frame at 0 0, which maps unchanged.
+// /Rotate (inherited; an integral real such as 90.0 counts as its integer; taken modulo 360;
+// a value that is not a multiple of 90 counts as 0, as viewers treat it). A page without usable boxes gives a frame at 0 0, which maps unchanged.
 PageFrame page_frame(QPDFObjectHandle page);
 
 // The user-space box covered by a box given in the displayed frame (corners normalised).
