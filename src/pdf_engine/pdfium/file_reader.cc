@@ -1,6 +1,8 @@
 #include "pdf_engine/pdfium/file_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -18,12 +20,22 @@ namespace {
 }  // namespace
 
 FileReader::FileReader(const std::filesystem::path& path) : state_(std::make_unique<State>()) {
-  state_->file.reset(std::fopen(path.c_str(), "rb"));
-  if (!state_->file) fail(errno);
+  // Opened without blocking: a FIFO without a writer (or a device) must be refused below, not
+  // wait for ever. For the regular file that is read, the flag is cleared again.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) fail(errno);
+  state_->file.reset(::fdopen(fd, "rb"));
+  if (!state_->file) {
+    const int error = errno;
+    ::close(fd);
+    fail(error);
+  }
   struct stat info {};
-  if (fstat(fileno(state_->file.get()), &info) != 0) fail(errno);
+  if (fstat(fd, &info) != 0) fail(errno);
   if (S_ISDIR(info.st_mode)) fail(EISDIR);
   if (!S_ISREG(info.st_mode)) fail(EINVAL);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(errno);
   state_->access.m_FileLen = static_cast<unsigned long>(info.st_size);
   state_->access.m_GetBlock = &FileReader::get_block;
   state_->access.m_Param = state_.get();

@@ -1,7 +1,12 @@
 // Documents and pages through the real library: counts, sizes, and the texts of every failure.
 #include "pdf_engine/pdfium/document.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <string>
 
@@ -72,6 +77,30 @@ TEST(Document, OpenFailures) {
   EXPECT_EQ(open_error(dir / "empty.pdf"), "Failed to open PDF: File not in PDF format or corrupted");
   EXPECT_EQ(open_error(dir / "locked.pdf"),
             "Failed to open PDF: Password required or incorrect password");
+}
+
+TEST(Document, NonRegularFilesAreRefusedWithoutWaiting) {
+  // A FIFO without a writer would block a plain open for ever (the page commands run on the
+  // window's main thread); it is refused at once, like a device.
+  fixtures::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
+  struct Case {
+    fs::path path;
+    std::string want;
+  };
+  const Case cases[] = {
+      {dir / "pipe.pdf", "Failed to open PDF: Invalid argument"},
+      {"/dev/null", "Failed to open PDF: Invalid argument"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    auto result = std::async(std::launch::async, [&] { return open_error(c.path); });
+    if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "opening " << c.path << " is still waiting";
+      std::_Exit(1);  // the blocked thread cannot be joined
+    }
+    EXPECT_EQ(result.get(), c.want);
+  }
 }
 
 TEST(Document, LibraryStaysUsableAfterAFailedOpen) {
