@@ -6,6 +6,7 @@
 
 #include "app/settings.h"
 #include "commands/error.h"
+#include "pdf_engine/model/json_value.h"
 #include "util/atomic_file.h"
 
 namespace commands::dirs {
@@ -36,7 +37,9 @@ std::filesystem::path dirs_path() {
 LastDirectories load_dirs() noexcept {
   try {
     const std::string text = util::read_file(dirs_path());
-    const Json json = Json::parse(text);  // strict: trailing non-space text fails
+    // Strict, like every record read: trailing text, a key given twice or a non-finite number
+    // spoils the whole file.
+    const Json json = pdf_engine::model::parse_json_strict(text);
     if (!json.is_object()) return {};
     LastDirectories dirs;
     if (!read_entry(json, "open", dirs.open) || !read_entry(json, "save", dirs.save)) return {};

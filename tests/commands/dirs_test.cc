@@ -35,6 +35,7 @@ TEST(DirsTest, LoadIsLenient) {
       {"not an object", R"(["/a"])", {}},
       {"wrong type", R"({"open": 7, "save": "/b"})", {}},
       {"empty file", "", {}},
+      {"a key given twice", R"({"open": "/a", "open": "/b", "save": "/c"})", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
