@@ -29,8 +29,10 @@ PixelSize pixel_size(float width, float height, double scale) {
   if (!(w < kMaxSide + 1.0f) || !(h < kMaxSide + 1.0f)) {
     refuse("the image would be larger than " + std::to_string(kMaxSide) + " pixels on a side");
   }
+  // Below one pixel (a negative or NaN size included) nothing is drawn; such a product must
+  // not reach the conversion either.
+  if (!(w >= 1.0f) || !(h >= 1.0f)) refuse("the image would be empty (scale too small)");
   const PixelSize size{static_cast<int>(w), static_cast<int>(h)};
-  if (size.width <= 0 || size.height <= 0) refuse("the image would be empty (scale too small)");
   if (static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) > kMaxPixels) {
     refuse("the image would be larger than 200 megapixels");
   }

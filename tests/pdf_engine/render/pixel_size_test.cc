@@ -69,4 +69,7 @@ TEST(PixelSize, RefusedSizes) {
   EXPECT_EQ(refusal(612, 792, 1e-3), "Failed to render page: the image would be empty (scale too small)");
   EXPECT_EQ(refusal(612, 792, 1e-300), "Failed to render page: the image would be empty (scale too small)");
   EXPECT_EQ(refusal(0, 792, 1), "Failed to render page: the image would be empty (scale too small)");
+  // A size the library should never report, yet must not reach the conversion to int.
+  EXPECT_EQ(refusal(-1e30f, 792, 1), "Failed to render page: the image would be empty (scale too small)");
+  EXPECT_EQ(refusal(612, -5e9f, 1), "Failed to render page: the image would be empty (scale too small)");
 }
