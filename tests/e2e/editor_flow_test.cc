@@ -10,79 +10,16 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/ui_driver.h"
 #include "fixtures/pdf_fixtures.h"
 
 namespace {
 
 using e2e::Json;
+using namespace e2e::ui;
 using namespace std::chrono_literals;
 
 e2e::App& app() { return e2e::shared_app(); }
-
-std::string js_string(const std::string& s) { return Json(s).dump(); }
-
-// Waits in the page (at most about 8 seconds, inside the bridge's 10) for a selector to match.
-bool wait_for(const std::string& selector, bool present = true) {
-  const Json r = app().eval("for (let i = 0; i < 80; i++) { if (!!document.querySelector(" +
-                            js_string(selector) + ") === " + (present ? "true" : "false") +
-                            ") return true; await new Promise(r => setTimeout(r, 100)); } return false;");
-  return r == true;
-}
-
-std::string by_test_id(const std::string& id) { return "[data-testid=\"" + id + "\"]"; }
-
-void xdotool(const std::string& args) {
-  std::string out;
-  const int rc = e2e::run("DISPLAY=" + e2e::shared_display().name() + " xdotool " + args, &out);
-  ASSERT_EQ(rc, 0) << "xdotool " << args << "\n" << out;
-}
-
-// Screen position of a page point: the web view's offset on the screen, measured once by moving
-// the real pointer and reading where the page saw it.
-struct Offset {
-  int dx = 0, dy = 0;
-};
-
-Offset measure_offset() {
-  app().eval(
-      "window.__e2eLastMove = null; window.addEventListener('mousemove', e => "
-      "{ window.__e2eLastMove = [e.clientX, e.clientY]; });");
-  xdotool("mousemove 300 300");
-  std::this_thread::sleep_for(100ms);
-  xdotool("mousemove 400 350");
-  for (int i = 0; i < 50; i++) {
-    const Json p = app().eval("return window.__e2eLastMove");
-    if (p.is_array()) return {400 - p[0].get<int>(), 350 - p[1].get<int>()};
-    std::this_thread::sleep_for(100ms);
-  }
-  ADD_FAILURE() << "the page never saw the pointer";
-  return {};
-}
-
-struct Rect {
-  double x = 0, y = 0, width = 0, height = 0;
-  double cx() const { return x + width / 2; }
-  double cy() const { return y + height / 2; }
-};
-
-Rect query(const std::string& selector) {
-  const auto reply = app().client().request(Json{{"type", "query"}, {"selector", selector}}.dump());
-  if (!reply) throw std::runtime_error("no reply to query " + selector);
-  const Json r = Json::parse(*reply);
-  if (r.contains("__error")) throw std::runtime_error(r.dump());
-  return {r.at("x").get<double>(), r.at("y").get<double>(), r.at("width").get<double>(),
-          r.at("height").get<double>()};
-}
-
-std::string screen_point(const Offset& o, double x, double y) {
-  return std::to_string(static_cast<int>(std::lround(x)) + o.dx) + " " +
-         std::to_string(static_cast<int>(std::lround(y)) + o.dy);
-}
-
-void click(const Offset& o, const std::string& selector, int button = 1) {
-  const Rect r = query(selector);
-  xdotool("mousemove " + screen_point(o, r.cx(), r.cy()) + " click " + std::to_string(button));
-}
 
 // Sets an input the way typing does for the page's components (value, then input and change).
 void set_input(const std::string& test_id, const std::string& value) {
@@ -113,14 +50,6 @@ std::string read_file(const std::filesystem::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-bool wait_for_file(const std::filesystem::path& p) {
-  for (int i = 0; i < 200; i++) {
-    if (std::filesystem::exists(p) && std::filesystem::file_size(p) > 0) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
 }
 
 Json stamps() { return app().invoke("get_stamps"); }

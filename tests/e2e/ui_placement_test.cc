@@ -12,91 +12,16 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/ui_driver.h"
 #include "fixtures/pdf_fixtures.h"
 
 namespace {
 
 using e2e::Json;
+using namespace e2e::ui;
 using namespace std::chrono_literals;
 
 e2e::App& app() { return e2e::shared_app(); }
-
-std::string js_string(const std::string& s) { return Json(s).dump(); }
-std::string by_test_id(const std::string& id) { return "[data-testid=\"" + id + "\"]"; }
-
-// Waits in the page (about 8 seconds at most, inside the bridge's 10) until `condition`, a
-// script expression, is true.
-bool wait_until(const std::string& condition) {
-  const Json r = app().eval("for (let i = 0; i < 80; i++) { if (" + condition +
-                            ") return true; await new Promise(r => setTimeout(r, 100)); } "
-                            "return false;");
-  return r == true;
-}
-
-bool wait_for(const std::string& selector, bool present = true) {
-  return wait_until(std::string(present ? "" : "!") + "document.querySelector(" +
-                    js_string(selector) + ")");
-}
-
-void xdotool(const std::string& args) {
-  std::string out;
-  const int rc = e2e::run("DISPLAY=" + e2e::shared_display().name() + " xdotool " + args, &out);
-  ASSERT_EQ(rc, 0) << "xdotool " << args << "\n" << out;
-}
-
-// Where the page's (0, 0) is on the screen, found by moving the real pointer and reading the
-// position the page saw.
-struct Offset {
-  int dx = 0, dy = 0;
-};
-
-Offset measure_offset() {
-  app().eval(
-      "window.__uiLastMove = null; window.addEventListener('mousemove', e => "
-      "{ window.__uiLastMove = [e.clientX, e.clientY]; });");
-  xdotool("mousemove 310 310");
-  std::this_thread::sleep_for(100ms);
-  xdotool("mousemove 420 360");
-  for (int i = 0; i < 50; i++) {
-    const Json p = app().eval("return window.__uiLastMove");
-    if (p.is_array()) return {420 - p[0].get<int>(), 360 - p[1].get<int>()};
-    std::this_thread::sleep_for(100ms);
-  }
-  ADD_FAILURE() << "the page never saw the pointer";
-  return {};
-}
-
-struct Rect {
-  double x = 0, y = 0, width = 0, height = 0;
-};
-
-Rect query(const std::string& selector) {
-  const auto reply = app().client().request(Json{{"type", "query"}, {"selector", selector}}.dump());
-  if (!reply) throw std::runtime_error("no reply to query " + selector);
-  const Json r = Json::parse(*reply);
-  if (r.contains("__error")) throw std::runtime_error(r.dump());
-  return {r.at("x").get<double>(), r.at("y").get<double>(), r.at("width").get<double>(),
-          r.at("height").get<double>()};
-}
-
-void click_at(const Offset& o, int client_x, int client_y) {
-  xdotool("mousemove " + std::to_string(client_x + o.dx) + " " + std::to_string(client_y + o.dy) +
-          " click 1");
-}
-
-void click(const Offset& o, const std::string& selector) {
-  const Rect r = query(selector);
-  click_at(o, static_cast<int>(std::lround(r.x + r.width / 2)),
-           static_cast<int>(std::lround(r.y + r.height / 2)));
-}
-
-bool wait_for_file(const std::filesystem::path& p) {
-  for (int i = 0; i < 200; i++) {
-    if (std::filesystem::exists(p) && std::filesystem::file_size(p) > 0) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
-}
 
 std::vector<double> numbers(QPDFObjectHandle array) {
   std::vector<double> out;
