@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "bridge/tutorial_bridge.h"
+#include "util/utf8.h"
 
 namespace bridge {
 
@@ -39,7 +40,8 @@ std::string json_string_literal(std::string_view text);
 // header line ("Host: x"). No JSON text has either shape.
 bool looks_like_http(std::string_view line);
 
-bool is_valid_utf8(std::string_view text);
+// A request line must be UTF-8 (the program's one check).
+using util::is_valid_utf8;
 
 // White space trimmed at both ends (space, tab, CR, LF, FF, VT).
 std::string_view trim(std::string_view text);

@@ -1,17 +1,13 @@
 #include "util/utf8.h"
 
-#include <cstdint>
-
 namespace util {
-namespace {
 
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when it is invalid.
-size_t valid_sequence(std::string_view s, size_t i) {
-  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  size_t n;
-  uint32_t cp;
+Utf8Sequence utf8_sequence_at(std::string_view bytes, std::size_t i) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const unsigned char c = b(i);
+  if (c < 0x80) return {c, 1};
+  std::size_t n;
+  char32_t cp;
   if (c >= 0xC2 && c <= 0xDF) {
     n = 2;
     cp = c & 0x1F;
@@ -22,24 +18,32 @@ size_t valid_sequence(std::string_view s, size_t i) {
     n = 4;
     cp = c & 0x07;
   } else {
-    return 0;
+    return {};
   }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
+  if (i + n > bytes.size()) return {};
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return {};
     cp = (cp << 6) | (b(i + k) & 0x3F);
   }
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-  return n;
+  const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
+  return {cp, n};
 }
 
-}  // namespace
+char32_t next_code_point(std::string_view bytes, std::size_t& i) {
+  const Utf8Sequence s = utf8_sequence_at(bytes, i);
+  if (s.length == 0) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += s.length;
+  return s.code_point;
+}
 
 bool is_valid_utf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    size_t n = valid_sequence(bytes, i);
-    if (!n) return false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t n = utf8_sequence_at(bytes, i).length;
+    if (n == 0) return false;
     i += n;
   }
   return true;
@@ -48,8 +52,8 @@ bool is_valid_utf8(std::string_view bytes) {
 std::string lossy_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size();) {
-    size_t n = valid_sequence(bytes, i);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t n = utf8_sequence_at(bytes, i).length;
     if (n) {
       out.append(bytes.substr(i, n));
       i += n;

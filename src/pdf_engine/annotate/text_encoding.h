@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "util/utf8.h"
+
 namespace pdf_engine::annotate {
 
-// Decodes the code point at text[i] and advances i past it. An invalid or truncated sequence
-// yields U+FFFD and advances by one byte, so a loop over a string always ends.
-char32_t next_code_point(std::string_view text, std::size_t& i);
+// The program's UTF-8 decoder (invalid sequences read as U+FFFD, one byte at a time).
+using util::next_code_point;
 
 // The WinAnsi code of a code point: ASCII (controls included) and U+00A0..U+00FF map to
 // themselves, the Windows-1252 characters of 0x80..0x9F (€, ‚, ƒ, „, …, Š, Œ, Ž, curly quotes,
