@@ -1,6 +1,14 @@
 #include "pdf_engine/annotate/document_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <exception>
+#include <stdexcept>
+#include <system_error>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -9,13 +17,47 @@
 #include "util/atomic_file.h"
 
 namespace pdf_engine::annotate {
+namespace {
+
+// Opens the source for reading. Opened without blocking, so that a FIFO without a writer is
+// refused at once instead of waiting for ever; anything but a regular file is refused. The
+// texts read like the reader's own ("open PATH: reason").
+FILE* open_source(const std::filesystem::path& source) {
+  auto fail = [&source](const std::string& reason) {
+    throw std::runtime_error("open " + source.string() + ": " + reason);
+  };
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) fail(std::generic_category().message(errno));
+  struct stat info {};
+  std::string problem;
+  if (::fstat(fd, &info) != 0) {
+    problem = std::generic_category().message(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    problem = std::generic_category().message(EISDIR);
+  } else if (!S_ISREG(info.st_mode)) {
+    problem = "not a regular file";
+  } else if (const int flags = ::fcntl(fd, F_GETFL);
+             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    problem = std::generic_category().message(errno);
+  }
+  FILE* file = problem.empty() ? ::fdopen(fd, "rb") : nullptr;
+  if (!file) {
+    if (problem.empty()) problem = std::generic_category().message(errno);
+    ::close(fd);
+    fail(problem);
+  }
+  return file;
+}
+
+}  // namespace
 
 std::unique_ptr<QPDF> load_document(const std::filesystem::path& source) {
   auto doc = std::make_unique<QPDF>();
   // Recovered damage is not the user's business; what cannot be recovered throws.
   doc->setSuppressWarnings(true);
   try {
-    doc->processFile(source.c_str());
+    // The document owns the file from here on and closes it.
+    doc->processFile(source.c_str(), open_source(source), /*close_file=*/true);
     // Reading the page tree now makes a broken one fail here, as a load error, rather than
     // half way through the work.
     doc->getAllPages();

@@ -10,7 +10,8 @@ class QPDF;
 namespace pdf_engine::annotate {
 
 // Loads a whole PDF. Throws EngineError("Failed to load PDF: " + the reader's text); a PDF
-// that needs a password fails the same way.
+// that needs a password fails the same way, and so does a source that is not a regular file
+// (a directory, a FIFO, a device), which is refused without waiting on it.
 std::unique_ptr<QPDF> load_document(const std::filesystem::path& source);
 
 // Writes `doc` to `target` with a classic cross-reference table (no object streams),

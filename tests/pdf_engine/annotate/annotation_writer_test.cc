@@ -1,8 +1,13 @@
 // Stamp annotations written into real files: what the annotations hold, where they land, and
 // how loading and saving behave with bad input and with the source as the target.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -256,6 +261,39 @@ TEST(WriteAnnotations, BadInputFailsToLoadAndWritesNothing) {
   }
   auto names = files_in(dir.path());
   EXPECT_EQ(names.size(), 6u);  // no temporary file left behind
+}
+
+TEST(WriteAnnotations, SourcesThatAreNoRegularFileAreRefusedWithoutWaiting) {
+  fixtures::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.pdf");
+  struct Case {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"pipe.pdf", "not a regular file"},  // no writer: reading it would wait for ever
+      {"folder.pdf", "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    util::write_file_atomic(dir / "target.pdf", "old content");
+    auto text = std::async(std::launch::async, [&] {
+      try {
+        write_annotations(dir / c.file, dir / "target.pdf", {stamp(0, 1, 1, 10, 10)});
+        return std::string("loaded");
+      } catch (const EngineError& e) {
+        return std::string(e.what());
+      }
+    });
+    if (text.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << c.file << ": still waiting after 10 s";
+      // A writer that comes and goes lets the blocked reader return.
+      const int fd = ::open((dir / c.file).c_str(), O_WRONLY);
+      if (fd >= 0) ::close(fd);
+    }
+    const std::string result = text.get();
+    EXPECT_EQ(result, "Failed to load PDF: open " + (dir / c.file).string() + ": " + c.reason);
+    EXPECT_EQ(util::read_file(dir / "target.pdf"), "old content") << c.file;
+  }
 }
 
 TEST(WriteAnnotations, DamagedButRecoverableFilesAreStamped) {
