@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/dialogs.h"
+#include "commands/error.h"
 #include "fixtures/temp_dir.h"
 
 namespace vm_test {
@@ -33,6 +34,17 @@ inline void write_all(const fs::path& p, std::string_view content) {
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+// The text of the commands::CommandError `f` throws, or "" when it does not throw.
+template <typename F>
+std::string error_of(F f) {
+  try {
+    f();
+  } catch (const commands::CommandError& e) {
+    return e.what();
+  }
+  return "";
 }
 
 // Sets an environment variable for the scope, restoring (or unsetting) it afterwards.

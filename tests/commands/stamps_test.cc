@@ -14,6 +14,7 @@
 namespace commands::stamps {
 namespace {
 
+using vm_test::error_of;
 using vm_test::LibraryEnv;
 using vm_test::read_all;
 using vm_test::templates_json;
@@ -24,17 +25,6 @@ std::vector<std::string> listed() {
   std::vector<std::string> out;
   for (const auto& t : get_stamps()) out.push_back(t.id + ":" + t.name);
   return out;
-}
-
-// The text of the CommandError `f` throws, or "" when it does not throw.
-template <typename F>
-std::string error_of(F f) {
-  try {
-    f();
-  } catch (const CommandError& e) {
-    return e.what();
-  }
-  return "";
 }
 
 StampTemplate make(const std::string& id, const std::string& name) {

@@ -9,6 +9,7 @@
 
 #include "commands/error.h"
 #include "commands/stamps.h"
+#include "fixtures/picture_fixtures.h"
 #include "library_test_support.h"
 #include "pdf_engine/model/json.h"
 #include "util/base64.h"
@@ -18,6 +19,7 @@ namespace commands::transfer {
 namespace {
 
 namespace fs = std::filesystem;
+using vm_test::error_of;
 using vm_test::LibraryEnv;
 using vm_test::read_all;
 using vm_test::ScriptedDialogs;
@@ -25,57 +27,13 @@ using vm_test::write_all;
 
 const std::string kDefaults = vm_test::templates_json({{"approved", "Approved"}, {"b", "B"}});
 
-template <typename F>
-std::string error_of(F f) {
-  try {
-    f();
-  } catch (const CommandError& e) {
-    return e.what();
-  }
-  return "";
-}
-
 // --- Picture fixtures, made with libvips directly --------------------------------------------
 
-using Saver = int (*)(VipsImage*, void**, size_t*, ...);
-
-// A w x h RGB picture: a horizontal gradient, so scaling is visible in the pixels.
-std::string picture(int w, int h, Saver saver) {
-  std::string data;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      data += static_cast<char>(x * 255 / std::max(1, w - 1));
-      data += static_cast<char>(80);
-      data += static_cast<char>(200);
-    }
-  }
-  VipsImage* image =
-      vips_image_new_from_memory_copy(data.data(), data.size(), w, h, 3, VIPS_FORMAT_UCHAR);
-  image->Type = VIPS_INTERPRETATION_sRGB;
-  void* buffer = nullptr;
-  size_t size = 0;
-  const int rc = saver(image, &buffer, &size, nullptr);
-  g_object_unref(image);
-  EXPECT_EQ(rc, 0);
-  std::string out(static_cast<const char*>(buffer), size);
-  g_free(buffer);
+// A w x h gradient picture written by `saver`.
+std::string picture(int w, int h, fixtures::VipsSaver saver) {
+  std::string out = fixtures::save_with_vips(fixtures::gradient(w, h), saver);
+  EXPECT_FALSE(out.empty()) << "libvips could not write the fixture";
   return out;
-}
-
-uint32_t crc32(std::string_view bytes) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) {
-    c ^= b;
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
-std::string be32(uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-          static_cast<char>(v)};
-}
-std::string chunk(const std::string& type, const std::string& data) {
-  return be32(static_cast<uint32_t>(data.size())) + type + data + be32(crc32(type + data));
 }
 
 // A valid PNG padded with a text chunk to exactly `size` bytes.
@@ -83,16 +41,13 @@ std::string png_of_size(size_t size) {
   const std::string png = picture(20, 10, &vips_pngsave_buffer);
   const size_t iend = png.size() - 12;
   const size_t pad = size - png.size() - 12;  // the text chunk's own framing is 12 bytes
-  return png.substr(0, iend) + chunk("tEXt", "Comment" + std::string(1, '\0') + std::string(pad - 8, 'x')) +
+  return png.substr(0, iend) +
+         fixtures::png_chunk("tEXt", "Comment" + std::string(1, '\0') + std::string(pad - 8, 'x')) +
          png.substr(iend);
 }
 
 // PNG signature and a header claiming 60000 x 60000 pixels, with no real pixel data.
-std::string png_bomb() {
-  const std::string ihdr = be32(60000) + be32(60000) + std::string("\x08\x02\x00\x00\x00", 5);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
-         chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", "");
-}
+std::string png_bomb() { return fixtures::png_header_only(60000, 60000); }
 
 // Decodes the PNG of a data URL the import returned.
 util::Pixels decode_data_url(const std::string& url) {

@@ -10,65 +10,15 @@
 #include <cstdint>
 #include <string>
 
+#include "fixtures/picture_fixtures.h"
+
 namespace util {
 namespace {
 
-// A w x h picture whose every pixel is `pixel` (one byte per channel).
-Pixels solid(int w, int h, const std::string& pixel) {
-  Pixels p;
-  p.width = w;
-  p.height = h;
-  p.channels = static_cast<int>(pixel.size());
-  for (int i = 0; i < w * h; ++i) p.data += pixel;
-  return p;
-}
-
-using Saver = int (*)(VipsImage*, void**, size_t*, ...);
-
-// Encodes an RGB picture through a libvips saver (vips_jpegsave_buffer...).
-std::string save_with_vips(const Pixels& p, Saver saver) {
-  VipsImage* image = vips_image_new_from_memory_copy(p.data.data(), p.data.size(), p.width,
-                                                     p.height, p.channels, VIPS_FORMAT_UCHAR);
-  EXPECT_NE(image, nullptr);
-  image->Type = VIPS_INTERPRETATION_sRGB;
-  void* buffer = nullptr;
-  size_t size = 0;
-  const int rc = saver(image, &buffer, &size, nullptr);
-  g_object_unref(image);
-  if (rc != 0 || !buffer) {
-    vips_error_clear();
-    return {};
-  }
-  std::string out(static_cast<const char*>(buffer), size);
-  g_free(buffer);
-  return out;
-}
-
-uint32_t crc32(std::string_view bytes) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) {
-    c ^= b;
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
-
-std::string be32(uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-          static_cast<char>(v)};
-}
-
-std::string png_chunk(const std::string& type, const std::string& data) {
-  return be32(static_cast<uint32_t>(data.size())) + type + data + be32(crc32(type + data));
-}
-
-// A valid PNG signature and header claiming a w x h RGB picture, with no pixel data.
-std::string png_header_only(uint32_t w, uint32_t h) {
-  std::string ihdr = be32(w) + be32(h) + std::string("\x08\x02\x00\x00\x00", 5);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", ihdr) +
-         png_chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
-         png_chunk("IEND", "");
-}
+using fixtures::png_header_only;
+using fixtures::save_with_vips;
+using fixtures::solid;
+using Saver = fixtures::VipsSaver;
 
 // The PNG colour type byte of the IHDR chunk: 0 grey, 2 RGB, 4 grey+alpha, 6 RGBA.
 int png_colour_type(const std::string& png) { return static_cast<unsigned char>(png.at(25)); }
