@@ -178,13 +178,17 @@ TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
 
   app().answer_dialogs({exported.string()});
   const Rect panel = query(by_test_id("stamp-palette"));
-  xdotool("mousemove " + screen_point(o, panel.cx(), panel.y + panel.height - 10) + " click 3");
-  ASSERT_TRUE(wait_for(by_test_id("context-menu")));
-  app().eval(
-      "[...document.querySelectorAll('[data-testid=\"context-menu\"] button')]"
-      ".find(b => b.textContent === 'Import Stamp Template...').setAttribute('data-testid', "
-      "'menu-import');");
-  click(o, by_test_id("menu-import"));
+  // "Import Stamp Template..." from the menu of a right click below the palette's templates.
+  const auto choose_import = [&] {
+    xdotool("mousemove " + screen_point(o, panel.cx(), panel.y + panel.height - 10) + " click 3");
+    ASSERT_TRUE(wait_for(by_test_id("context-menu")));
+    app().eval(
+        "[...document.querySelectorAll('[data-testid=\"context-menu\"] button')]"
+        ".find(b => b.textContent === 'Import Stamp Template...').setAttribute('data-testid', "
+        "'menu-import');");
+    click(o, by_test_id("menu-import"));
+  };
+  ASSERT_NO_FATAL_FAILURE(choose_import());
   for (int i = 0; i < 50 && app().dialog_calls().size() < calls.size() + 1; i++) {
     std::this_thread::sleep_for(100ms);
   }
@@ -198,13 +202,7 @@ TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
   const auto edited = work / "with-field.json";
   std::ofstream(edited) << with_field.dump(2);
   app().answer_dialogs({edited.string()});
-  xdotool("mousemove " + screen_point(o, panel.cx(), panel.y + panel.height - 10) + " click 3");
-  ASSERT_TRUE(wait_for(by_test_id("context-menu")));
-  app().eval(
-      "[...document.querySelectorAll('[data-testid=\"context-menu\"] button')]"
-      ".find(b => b.textContent === 'Import Stamp Template...').setAttribute('data-testid', "
-      "'menu-import');");
-  click(o, by_test_id("menu-import"));
+  ASSERT_NO_FATAL_FAILURE(choose_import());
   bool imported = false;
   for (int i = 0; i < 80 && !imported; i++) {
     imported = app().eval(
