@@ -6,8 +6,11 @@ namespace shell {
 
 void post_to_main(Task task) {
   auto* owned = new Task(std::move(task));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  // Always a source of the default context, run by the thread that runs the main loop. Not
+  // g_main_context_invoke: when no loop owns the context (before gtk_main starts, after it
+  // returns) it runs the closure at once on the calling pool or bridge thread.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         (*static_cast<Task*>(data))();
         return G_SOURCE_REMOVE;

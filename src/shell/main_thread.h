@@ -6,9 +6,9 @@
 
 namespace shell {
 
-// Runs `task` on the main thread's default main context (at once when called from that thread
-// while it owns the context). The closure is owned by the source: it is destroyed after it ran,
-// or with the source if the loop never runs it.
+// Runs `task` on the main thread's default main context, from its loop, never on the calling
+// thread (also when no loop is running yet or any more: the task then waits, or never runs).
+// The closure is owned by the source: it is destroyed after it ran, or with the source.
 void post_to_main(Task task);
 
 }  // namespace shell
