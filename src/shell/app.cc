@@ -102,6 +102,11 @@ bridge::ServerOptions bridge_options() {
 }  // namespace
 
 int run_app(int argc, char** argv, const std::optional<std::string>& file) {
+  // The program name is the Wayland app id and the X11 WM_CLASS instance; desktops match it to
+  // the installed desktop entry (app.vellumark.desktop.desktop, StartupWMClass the same id).
+  // Set before GTK starts, which otherwise takes the executable's name.
+  g_set_prgname(app::kAppIdentifier);
+  g_set_application_name(app::kProductName);
   if (!gtk_init_check(&argc, &argv)) {
     std::fputs("error while running Vellumark: cannot open the display\n", stderr);
     return 1;

@@ -18,7 +18,11 @@ TEST(App, OneWindowTitledVellumarkOf1200By800) {
   e2e::App& app = e2e::shared_app();
   std::string tree;
   ASSERT_EQ(e2e::run("DISPLAY=" + e2e::shared_display().name() + " xwininfo -root -tree", &tree), 0);
-  EXPECT_NE(tree.find("\"Vellumark\": (\"vellumark\" \"Vellumark\")  1200x800"), std::string::npos)
+  // WM_CLASS ("app.vellumark.desktop" "App.vellumark.desktop"): the instance is the program
+  // name, the installed desktop entry's name and StartupWMClass (also the Wayland app id).
+  EXPECT_NE(tree.find("\"Vellumark\": (\"app.vellumark.desktop\" \"App.vellumark.desktop\")  "
+                      "1200x800"),
+            std::string::npos)
       << tree;
   EXPECT_EQ(app.eval("return [window.innerWidth, typeof window.__vellumark_invoke]"),
             (Json{1200, "function"}));

@@ -76,8 +76,9 @@ if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
   fail("desktop-file-validate ${desktop}:\n${out}${err}")
 endif()
 file(STRINGS "${desktop}" entries)
+# StartupWMClass is the window's WM_CLASS instance and Wayland app id (the program name).
 foreach(line "Name=Vellumark" "Exec=vellumark %f" "Icon=${app_id}" "MimeType=application/pdf;"
-             "Categories=Office;")
+             "Categories=Office;" "StartupWMClass=${app_id}")
   if(NOT line IN_LIST entries)
     fail("${desktop} lacks the line ${line}")
   endif()
