@@ -95,8 +95,16 @@ void commit(const std::filesystem::path& temp, const std::filesystem::path& targ
 
 }  // namespace
 
-void replace_file_atomic(const std::filesystem::path& target,
+void replace_file_atomic(const std::filesystem::path& requested,
                          const std::function<void(const std::filesystem::path& temp)>& write) {
+  // Writing to a symbolic link replaces the file it points to, as writing in place would; the
+  // link itself stays.
+  std::filesystem::path target = requested;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(requested, ec))) {
+    auto resolved = std::filesystem::weakly_canonical(requested, ec);
+    if (!ec) target = resolved;
+  }
   Fd fd(-1);
   auto temp = make_temp(target, fd);
   ::close(fd.release());

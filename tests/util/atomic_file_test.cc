@@ -42,6 +42,17 @@ TEST(AtomicFile, TargetNamesNearTheFileNameLimitWork) {
   EXPECT_EQ(names(dir.path()), (std::vector<std::string>{name}));
 }
 
+TEST(AtomicFile, WritingThroughASymbolicLinkReplacesTheLinkedFile) {
+  fixtures::TempDir dir;
+  fs::create_directory(dir / "real");
+  write_file_atomic(dir / "real" / "doc.pdf", "old");
+  fs::create_symlink("real/doc.pdf", dir / "link.pdf");
+  write_file_atomic(dir / "link.pdf", "new");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+  EXPECT_EQ(read_file(dir / "real" / "doc.pdf"), "new");
+  EXPECT_EQ(names(dir / "real"), (std::vector<std::string>{"doc.pdf"}));
+}
+
 TEST(AtomicFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
   fixtures::TempDir dir;
   write_file_atomic(dir / "a.txt", "old");
