@@ -12,9 +12,9 @@
 namespace pdf_engine::signature {
 namespace {
 
+using fixtures::quote;
+using fixtures::TempDir;
 using vm_test::PdfBuilder;
-using vm_test::TempDir;
-using vm_test::quote;
 
 // A one-page document whose catalog gets /AcroForm set by `form` (nothing when it returns an
 // empty string).
@@ -115,14 +115,14 @@ class SignedFiles : public ::testing::Test {
   void SetUp() override {
     std::string out;
     std::string d = quote(dir_.path());
-    ASSERT_EQ(vm_test::run("cd " + d +
-                               " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem"
-                               " -days 30 -subj '/CN=Vellumark Test Signer'"
-                               " && openssl pkcs12 -export -inkey key.pem -in cert.pem -out id.p12"
-                               " -passout pass:test -name signer"
-                               " && mkdir nss && certutil -N -d sql:nss --empty-password"
-                               " && pk12util -i id.p12 -d sql:nss -W test",
-                           &out),
+    ASSERT_EQ(fixtures::run("cd " + d +
+                                " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem"
+                                " -days 30 -subj '/CN=Vellumark Test Signer'"
+                                " && openssl pkcs12 -export -inkey key.pem -in cert.pem -out id.p12"
+                                " -passout pass:test -name signer"
+                                " && mkdir nss && certutil -N -d sql:nss --empty-password"
+                                " && pk12util -i id.p12 -d sql:nss -W test",
+                            &out),
               0)
         << out;
   }
@@ -131,15 +131,15 @@ class SignedFiles : public ::testing::Test {
   std::string sign(const std::filesystem::path& in, const std::filesystem::path& out) {
     std::string nss = "sql:" + (dir_ / "nss").string();
     std::string text;
-    EXPECT_EQ(vm_test::run("pdfsig -nssdir " + quote(nss) + " -add-signature -nick signer"
-                           " -new-signature-field-name Approval " + quote(in) + " " + quote(out), &text),
+    EXPECT_EQ(fixtures::run("pdfsig -nssdir " + quote(nss) + " -add-signature -nick signer"
+                            " -new-signature-field-name Approval " + quote(in) + " " + quote(out), &text),
               0)
         << text;
     return report(out);
   }
   std::string report(const std::filesystem::path& pdf) {
     std::string text;
-    vm_test::run("pdfsig -nssdir " + quote("sql:" + (dir_ / "nss").string()) + " -nocert " + quote(pdf), &text);
+    fixtures::run("pdfsig -nssdir " + quote("sql:" + (dir_ / "nss").string()) + " -nocert " + quote(pdf), &text);
     return text;
   }
 
@@ -163,7 +163,7 @@ TEST_F(SignedFiles, ASignedFileIsSeenAsSigned) {
 
   // Without /SigFlags the signature field alone still answers yes; pdfsig still finds it too
   // (the rewrite breaks the signed byte range, which detection does not look at).
-  auto doc = vm_test::load(signed_pdf);
+  auto doc = fixtures::load(signed_pdf);
   doc->getRoot().getKey("/AcroForm").removeKey("/SigFlags");
   auto no_flags = dir_ / "no-flags.pdf";
   vm_test::write(*doc, no_flags);
