@@ -10,7 +10,4 @@ add_dependencies(bench_app vellumark)
 add_custom_target(bench_app_run COMMAND bench_app WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                   USES_TERMINAL
                   COMMENT "Application: cold start to first page, idle memory with 100 pages open")
-if(NOT TARGET bench)
-  add_custom_target(bench)
-endif()
 add_dependencies(bench bench_app_run)
