@@ -15,6 +15,19 @@ std::string report(std::string_view x) {
   return s;
 }
 
+// Requests nested deeper than this are refused: the JSON library frees and copies values
+// recursively, so a line of a million "[" would exhaust the stack. No request comes near it.
+constexpr int kMaxDepth = 512;
+struct TooDeep {};
+
+Json parse_request(std::string_view line) {
+  return Json::parse(line.begin(), line.end(),
+                     [](int depth, nlohmann::json::parse_event_t, Json&) {
+                       if (depth > kMaxDepth) throw TooDeep{};
+                       return true;
+                     });
+}
+
 bool is_token_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
          std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
@@ -101,9 +114,11 @@ std::optional<std::string> handle_line(std::string_view raw, const Evaluate& eva
   if (line.empty()) return std::nullopt;
   Json request;
   try {
-    request = Json::parse(line);
+    request = parse_request(line);
   } catch (const Json::exception& e) {
     return error_reply(std::string("parse: ") + e.what());
+  } catch (const TooDeep&) {
+    return error_reply("parse: nested deeper than " + std::to_string(kMaxDepth) + " levels");
   }
   const Json* type = request.is_object() && request.contains("type") ? &request["type"] : nullptr;
   if (!type || !type->is_string()) return error_reply("unknown: ");

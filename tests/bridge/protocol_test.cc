@@ -97,6 +97,19 @@ TEST(HandleLine, NotJsonGivesParseErrorAndValidJson) {
   EXPECT_TRUE(v.at("error").get<std::string>().starts_with("parse: ")) << *reply;
 }
 
+TEST(HandleLine, DeeplyNestedLinesGetParseErrorsNotACrash) {
+  FakePage page;
+  for (const std::string& line :
+       {std::string(1 << 20, '['), "{\"type\":\"ping\",\"x\":" + std::string(100000, '[') +
+                                       std::string(100000, ']') + "}"}) {
+    const auto reply = page.send(line);
+    ASSERT_TRUE(reply);
+    const auto v = nlohmann::json::parse(*reply);
+    EXPECT_TRUE(v.at("error").get<std::string>().starts_with("parse: ")) << *reply;
+  }
+  EXPECT_EQ(page.send(R"({"type":"ping","x":[[[1]]]})"), R"({"ok":true})");
+}
+
 TEST(HandleLine, PageAnswerIsTheReplyUnchanged) {
   FakePage page;
   page.answer = "2";
