@@ -97,23 +97,23 @@ export function EditorCanvas({
 
   const shape = (el: StampElement, i: number) => {
     const spec = shapeFor(el, W);
-    const common = { key: i, ref: keep(i), ...interaction(i) };
+    const common = { ref: keep(i), ...interaction(i) };
     switch (spec.kind) {
       case "rect":
-        return <Rect {...common} {...spec.props} />;
+        return <Rect key={i} {...common} {...spec.props} />;
       case "text":
-        return <Text {...common} {...spec.props} wrap="none" />;
+        return <Text key={i} {...common} {...spec.props} wrap="none" />;
       case "line":
-        return <Line {...common} {...spec.props} />;
+        return <Line key={i} {...common} {...spec.props} />;
       case "ellipse":
-        return <Ellipse {...common} {...spec.props} />;
+        return <Ellipse key={i} {...common} {...spec.props} />;
       case "path":
-        return <Path {...common} {...spec.props} />;
+        return <Path key={i} {...common} {...spec.props} />;
       case "image": {
         const img = images.lookup(spec.props.src);
         if (!img) return null;
         const { src: _src, ...props } = spec.props;
-        return <KonvaImage {...common} {...props} image={img} />;
+        return <KonvaImage key={i} {...common} {...props} image={img} />;
       }
     }
   };
