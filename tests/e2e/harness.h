@@ -23,6 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fixtures/pdf_fixtures.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -139,10 +141,9 @@ App& shared_app();
 // A free TCP port on 127.0.0.1 (bound once to find it, then released).
 uint16_t free_port();
 
-// Runs a command through /bin/sh; returns the exit status, with output and error merged into
-// `output` when given.
-int run(const std::string& command, std::string* output = nullptr);
-std::string quote(const fs::path& p);
+// Shell commands and quoting, shared with the other tests.
+using fixtures::quote;
+using fixtures::run;
 
 // The built executable (VM_E2E_APP overrides it) and the repository root (the app's working
 // directory).
