@@ -17,7 +17,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "pdf_engine/annotate/annotation_writer.h"
-#include "pdf_engine/annotate/document_io.h"
+#include "pdf_engine/document/document_io.h"
 #include "pdf_engine/flatten/flatten.h"
 
 namespace fs = std::filesystem;
@@ -113,7 +113,7 @@ Figures flatten_steps(const fs::path& source, const fs::path& target, const std:
   Figures f;
   auto start = std::chrono::steady_clock::now();
   auto t = start;
-  auto doc = pdf_engine::annotate::load_document(source);
+  auto doc = pdf_engine::document::load_document(source);
   f.load = seconds_since(t);
   t = std::chrono::steady_clock::now();
   pdf_engine::annotate::add_annotations(*doc, stamps);
@@ -122,8 +122,8 @@ Figures flatten_steps(const fs::path& source, const fs::path& target, const std:
   pdf_engine::flatten::flatten_doc(*doc);
   f.flatten = seconds_since(t);
   t = std::chrono::steady_clock::now();
-  pdf_engine::annotate::prepare_for_save(*doc);
-  pdf_engine::annotate::save_document(*doc, target, "Failed to save flattened PDF: ");
+  pdf_engine::document::prepare_for_save(*doc);
+  pdf_engine::document::save_document(*doc, target, "Failed to save flattened PDF: ");
   f.save = seconds_since(t);
   f.total = seconds_since(start);
   f.bytes = fs::file_size(target);

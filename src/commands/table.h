@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -65,6 +66,9 @@ class Args {
 struct Context {
   Dialogs* dialogs = nullptr;                      // pool commands only
   std::shared_ptr<bridge::TutorialBridge> bridge;  // tutorial_bridge_result only
+  // Sends an application event to the page (payload as JSON text; empty: none). Callable from
+  // any thread; the shell delivers it on the main thread, in order. Empty outside the window.
+  std::function<void(std::string event, std::string payload_json)> emit;
 };
 
 struct Command {

@@ -158,6 +158,11 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
     return 1;
   }
   std::weak_ptr<Window> weak = window;
+  context.emit = [weak](std::string event, std::string payload_json) {
+    post_to_main([weak, event = std::move(event), payload = std::move(payload_json)] {
+      if (auto w = weak.lock()) w->emit(event, payload);
+    });
+  };
   bridge::Server server(
       [weak](std::string script) {
         post_to_main([weak, script = std::move(script)]() mutable {

@@ -13,11 +13,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/table.h"
 #include "shell/asset_store.h"
 #include "shell/gobject.h"
 #include "shell/pool.h"
+#include "shell/page_reply.h"
+#include "shell/scheme_response.h"
 
 namespace shell {
 
@@ -51,18 +54,23 @@ class Window : public std::enable_shared_from_this<Window> {
 
   // Evaluates script in the page once it is ready (queued until then); failures are ignored.
   void evaluate(std::string script);
-  // Emits an application event without payload to every listener of the page.
-  void emit(std::string_view event);
+  // Emits an application event to every listener of the page, with a payload given as JSON
+  // text; without one (empty) the handler gets undefined.
+  void emit(std::string_view event, std::string_view payload_json = {});
+  // Requests under the app scheme whose path starts with `prefix` go to `handler` instead of
+  // the built-in files; the first matching route wins.
+  void add_scheme_route(std::string prefix, SchemeHandler handler);
   // The menu-event handler: "contact_support" emits "menu-contact-support"; others are ignored.
   void on_menu_event(std::string_view id);
 
  private:
-  class Reply;
+  // Each in the file named after its concern: page_router.cc, http_proxy.cc, asset_scheme.cc,
+  // navigation_policy.cc; the menu in menu.cc.
   void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
-  void invoke(std::string name, std::string args, Reply reply);
-  void http_get(const std::string& url, Reply reply);
+  void invoke(std::string name, std::string args, PageReply reply);
+  void http_get(const std::string& url, PageReply reply);
   void set_ready();
-  void serve_asset(WebKitURISchemeRequest* request);
+  void serve_scheme_request(WebKitURISchemeRequest* request);
   bool decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void open_url(const std::string& url);
 
@@ -83,6 +91,11 @@ class Window : public std::enable_shared_from_this<Window> {
   bool ready_ = false;
   bool start_file_sent_ = false;
   std::deque<std::string> pending_;  // scripts held back until the page is ready
+  struct SchemeRoute {
+    std::string prefix;
+    SchemeHandler handler;
+  };
+  std::vector<SchemeRoute> scheme_routes_;
 };
 
 }  // namespace shell

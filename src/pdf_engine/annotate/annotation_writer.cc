@@ -6,7 +6,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "pdf_engine/annotate/appearance.h"
-#include "pdf_engine/annotate/document_io.h"
+#include "pdf_engine/document/document_io.h"
 #include "pdf_engine/annotate/fallback_appearance.h"
 #include "pdf_engine/annotate/geometry.h"
 #include "pdf_engine/annotate/page_frame.h"
@@ -35,9 +35,10 @@ QPDFObjectHandle existing_annots(QPDFObjectHandle page) {
 }
 
 // The annotation of one stamp on a page shown as `frame`.
-QPDFObjectHandle make_annotation(QPDF& doc, const model::SaveStamp& stamp, const PageFrame& frame) {
+QPDFObjectHandle make_annotation(QPDF& doc, const model::SaveStamp& stamp, const PageFrame& frame,
+                                 Notices& notices) {
   const QPDFObjGen form_og = (stamp.elements && !stamp.elements->empty())
-                                 ? build_element_appearance_stream(stamp, *stamp.elements, doc)
+                                 ? build_element_appearance_stream(stamp, *stamp.elements, doc, &notices)
                                  : build_fallback_appearance(stamp, doc);
   auto form = doc.getObject(form_og);
   if (auto m = form_matrix(frame)) {
@@ -66,9 +67,10 @@ QPDFObjectHandle make_annotation(QPDF& doc, const model::SaveStamp& stamp, const
 
 }  // namespace
 
-void add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps) {
+Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps) {
   check_stamps(stamps);
-  if (stamps.empty()) return;
+  Notices notices;
+  if (stamps.empty()) return notices;
 
   // Page index -> its stamps in input order; walked in page order.
   std::map<uint64_t, std::vector<const model::SaveStamp*>> by_page;
@@ -91,29 +93,23 @@ void add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps) {
     } catch (const std::exception&) {
       frame = PageFrame{};
     }
-    for (const auto* s : page_stamps) annots.appendItem(make_annotation(doc, *s, frame));
+    for (const auto* s : page_stamps) annots.appendItem(make_annotation(doc, *s, frame, notices));
     try {
       if (page.isDictionary()) page.replaceKey("/Annots", annots);
     } catch (const std::exception& e) {
       throw EngineError(std::string("Failed to get page: ") + e.what());
     }
   }
+  return notices;
 }
 
-void write_annotations(const std::filesystem::path& source, const std::filesystem::path& target,
-                       const std::vector<model::SaveStamp>& stamps) {
-  auto doc = load_document(source);
-  add_annotations(*doc, stamps);
-  prepare_for_save(*doc);
-  save_document(*doc, target, "Failed to save PDF: ");
-}
-
-void prepare_for_save(QPDF& doc) {
-  auto trailer = doc.getTrailer();
-  for (const char* key :
-       {"/Prev", "/Type", "/W", "/Index", "/Length", "/Filter", "/DecodeParms", "/XRefStm"}) {
-    if (trailer.hasKey(key)) trailer.removeKey(key);
-  }
+Notices write_annotations(const std::filesystem::path& source, const std::filesystem::path& target,
+                          const std::vector<model::SaveStamp>& stamps) {
+  auto doc = document::load_document(source);
+  Notices notices = add_annotations(*doc, stamps);
+  document::prepare_for_save(*doc);
+  document::save_document(*doc, target, "Failed to save PDF: ");
+  return notices;
 }
 
 }  // namespace pdf_engine::annotate

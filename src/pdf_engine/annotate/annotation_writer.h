@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pdf_engine/model/stamp.h"
+#include "pdf_engine/notices.h"
 
 class QPDF;
 
@@ -24,17 +25,13 @@ namespace pdf_engine::annotate {
 // 0 0 gives /Rect [x y x+width y+height] and no /Matrix.
 // Every stamp is checked first (stamp_checks.h), so a refused batch adds nothing. Throws
 // EngineError ("Invalid stamp: ...", "Failed to get page: ...").
-void add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps);
+// Returns what was left out or done differently (notices.h).
+Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps);
 
 // Loads `source`, adds the stamps, prepares the document and writes it to `target` atomically
 // (the target is replaced only when complete; `target` may be `source`). Throws EngineError:
-// "Failed to load PDF: ...", add_annotations' errors, "Failed to save PDF: ...".
-void write_annotations(const std::filesystem::path& source, const std::filesystem::path& target,
-                       const std::vector<model::SaveStamp>& stamps);
-
-// Last step before writing: classic cross-reference table, and a trailer without the entries of
-// a cross-reference stream dictionary (Prev, Type, W, Index, Length, Filter, DecodeParms,
-// XRefStm). Cannot fail.
-void prepare_for_save(QPDF& doc);
+// "Failed to load PDF: ...", add_annotations' errors, "Failed to save PDF: ...". Returns add_annotations' notices.
+Notices write_annotations(const std::filesystem::path& source, const std::filesystem::path& target,
+                          const std::vector<model::SaveStamp>& stamps);
 
 }  // namespace pdf_engine::annotate

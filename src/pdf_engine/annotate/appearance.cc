@@ -230,7 +230,7 @@ struct Builder {
 
 QPDFObjGen build_element_appearance_stream(const model::SaveStamp& stamp,
                                            const std::vector<model::StampElement>& elements,
-                                           QPDF& doc) {
+                                           QPDF& doc, Notices* /*notices*/) {
   Builder b{doc, stamp, stamp.height, {}, {}, {}, {}};
   put_op(b.buf, "q");
   apply_rotation(b.buf, stamp.rotation, stamp.width / 2, stamp.height / 2);

@@ -6,6 +6,7 @@
 #include <qpdf/QPDFObjGen.hh>
 
 #include "pdf_engine/model/stamp.h"
+#include "pdf_engine/notices.h"
 
 class QPDF;
 
@@ -43,6 +44,6 @@ namespace pdf_engine::annotate {
 // state; then F1 when no text used it; the form last.
 QPDFObjGen build_element_appearance_stream(const model::SaveStamp& stamp,
                                            const std::vector<model::StampElement>& elements,
-                                           QPDF& doc);
+                                           QPDF& doc, Notices* notices = nullptr);
 
 }  // namespace pdf_engine::annotate

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pdf_engine/model/stamp.h"
+#include "pdf_engine/notices.h"
 
 class QPDF;
 
@@ -13,9 +14,9 @@ namespace pdf_engine::flatten {
 // Loads `source`, adds the stamps as annotations, flattens every stamp annotation of the
 // document into its page, prepares and writes `target` atomically. Throws EngineError
 // ("Failed to load PDF: ...", the annotation writer's errors, flatten_doc's errors,
-// "Failed to save flattened PDF: ...").
-void flatten_and_save(const std::filesystem::path& source, const std::filesystem::path& target,
-                      const std::vector<model::SaveStamp>& stamps);
+// "Failed to save flattened PDF: ..."). Returns the annotation writer's notices.
+Notices flatten_and_save(const std::filesystem::path& source, const std::filesystem::path& target,
+                         const std::vector<model::SaveStamp>& stamps);
 
 // Turns every stamp annotation with a usable appearance (extract.h says which) into page
 // content, in place; every other annotation stays where it was in its page's /Annots.

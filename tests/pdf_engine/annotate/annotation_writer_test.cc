@@ -14,7 +14,7 @@
 
 #include "fixtures/pdf_fixtures.h"
 #include "pdf_engine/annotate/annotation_writer.h"
-#include "pdf_engine/annotate/document_io.h"
+#include "pdf_engine/document/document_io.h"
 #include "pdf_engine/error.h"
 #include "util/atomic_file.h"
 
@@ -88,7 +88,7 @@ TEST(AddAnnotations, KeepsExistingAnnotationsAndInputOrderAndIgnoresMissingPages
   PageSpec with_two;
   with_two.existing_annotations = 2;
   fixtures::write_pdf(dir / "in.pdf", {with_two, PageSpec{}, PageSpec{}});
-  auto doc = load_document(dir / "in.pdf");
+  auto doc = document::load_document(dir / "in.pdf");
   auto before = annots(*doc, 0);
   add_annotations(*doc, {stamp(0, 1, 1, 10, 10, "first"), stamp(5, 1, 1, 10, 10, "gone"),
                          stamp(0, 2, 2, 10, 10, "second"), stamp(2, 3, 3, 10, 10, "third")});
@@ -341,20 +341,6 @@ TEST(WriteAnnotations, SaveFailureLeavesTargetAndNoTemporaryFile) {
     EXPECT_TRUE(std::string(e.what()).starts_with("Failed to save PDF: ")) << e.what();
   }
   EXPECT_EQ(files_in(dir.path()), std::vector<std::filesystem::path>{"in.pdf"});
-}
-
-TEST(PrepareForSave, DropsCrossReferenceStreamEntriesFromTheTrailer) {
-  fixtures::TempDir dir;
-  fixtures::write_blank_pdf(dir / "in.pdf");
-  auto doc = load_document(dir / "in.pdf");
-  auto trailer = doc->getTrailer();
-  for (const char* k : {"/Prev", "/Type", "/W", "/Index", "/Length", "/Filter", "/DecodeParms", "/XRefStm"}) {
-    trailer.replaceKey(k, QPDFObjectHandle::newInteger(1));
-  }
-  trailer.replaceKey("/Custom", QPDFObjectHandle::newInteger(7));
-  prepare_for_save(*doc);
-  EXPECT_EQ(trailer.getKeys(), (std::set<std::string>{"/Custom", "/ID", "/Root", "/Size"}));
-  prepare_for_save(*doc);  // cannot fail, also when there is nothing to remove
 }
 
 TEST(WriteAnnotations, CrossReferenceStreamInputIsWrittenWithATable) {

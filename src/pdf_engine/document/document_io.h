@@ -1,4 +1,4 @@
-// Loading and writing whole documents, shared by the annotation writer and flattening.
+// Loading, preparing and writing whole documents, shared by the annotation writer and flattening.
 #pragma once
 
 #include <filesystem>
@@ -7,7 +7,7 @@
 
 class QPDF;
 
-namespace pdf_engine::annotate {
+namespace pdf_engine::document {
 
 // Loads a whole PDF. Throws EngineError("Failed to load PDF: " + the reader's text); a PDF
 // that needs a password fails the same way, and so does a source that is not a regular file
@@ -24,4 +24,9 @@ std::unique_ptr<QPDF> load_document(const std::filesystem::path& source);
 // target as it was and removes the temporary file.
 void save_document(QPDF& doc, const std::filesystem::path& target, const std::string& error_prefix);
 
-}  // namespace pdf_engine::annotate
+// Last step before writing: classic cross-reference table, and a trailer without the entries of
+// a cross-reference stream dictionary (Prev, Type, W, Index, Length, Filter, DecodeParms,
+// XRefStm). Cannot fail.
+void prepare_for_save(QPDF& doc);
+
+}  // namespace pdf_engine::document

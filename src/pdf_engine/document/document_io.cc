@@ -1,4 +1,4 @@
-#include "pdf_engine/annotate/document_io.h"
+#include "pdf_engine/document/document_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include "pdf_engine/error.h"
 #include "util/atomic_file.h"
 
-namespace pdf_engine::annotate {
+namespace pdf_engine::document {
 namespace {
 
 // Opens the source for reading. Opened without blocking, so that a FIFO without a writer is
@@ -88,4 +88,12 @@ void save_document(QPDF& doc, const std::filesystem::path& target, const std::st
   }
 }
 
-}  // namespace pdf_engine::annotate
+void prepare_for_save(QPDF& doc) {
+  auto trailer = doc.getTrailer();
+  for (const char* key :
+       {"/Prev", "/Type", "/W", "/Index", "/Length", "/Filter", "/DecodeParms", "/XRefStm"}) {
+    if (trailer.hasKey(key)) trailer.removeKey(key);
+  }
+}
+
+}  // namespace pdf_engine::document

@@ -1,0 +1,57 @@
+// The page's script messages: commands (inline or on the pool) and the page's own services.
+#include <nlohmann/json.hpp>
+
+#include "shell/main_thread.h"
+#include "shell/page_reply.h"
+#include "shell/window.h"
+
+namespace shell {
+
+void Window::on_message(JSCValue* value, WebKitScriptMessageReply* raw) {
+  PageReply reply(raw, jsc_value_get_context(value));
+  if (!jsc_value_is_string(value)) {
+    reply.send(error_envelope("Messages must be JSON text"));
+    return;
+  }
+  GChars text(jsc_value_to_string(value));
+  const auto message = nlohmann::ordered_json::parse(text.get(), nullptr, /*allow_exceptions=*/false);
+  const auto field = [&](const char* key) -> std::string {
+    if (!message.is_object()) return {};
+    auto it = message.find(key);
+    return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  const std::string op = field("op");
+  if (op == "invoke") {
+    invoke(field("name"), field("args"), std::move(reply));
+  } else if (op == "ready") {
+    reply.send(ok_envelope("null"));
+    set_ready();
+  } else if (op == "open_url") {
+    open_url(field("url"));
+    reply.send(ok_envelope("null"));
+  } else if (op == "http_get") {
+    http_get(field("url"), std::move(reply));
+  } else {
+    reply.send(error_envelope("Unknown message: " + op));
+  }
+}
+
+void Window::invoke(std::string name, std::string args, PageReply reply) {
+  const commands::Command* command = commands::find_command(name);
+  if (!command) {
+    reply.send(envelope(commands::unknown_command(name)));
+    return;
+  }
+  if (command->runs == commands::Runs::Inline) {
+    reply.send(envelope(commands::dispatch(*command, context_, args)));
+    return;
+  }
+  // Pool: the whole call moves to a worker; the reply comes back to the main thread.
+  pool_.submit([command, &context = context_, args = std::move(args),
+                reply = std::move(reply)]() mutable {
+    std::string text = envelope(commands::dispatch(*command, context, args));
+    post_to_main([reply = std::move(reply), text = std::move(text)]() mutable { reply.send(text); });
+  });
+}
+
+}  // namespace shell
