@@ -20,3 +20,73 @@ export async function loadThumbnails(
     }
   }
 }
+
+/**
+ * Thumbnails of the rail entries that are visible (or about to be): pages are asked for only
+ * while their entry is visible, the lowest page first, at most `maxInFlight` at a time. An
+ * entry that scrolls away before its request was sent is never asked for; a page whose
+ * request failed keeps its placeholder and is not asked for again. After stop() nothing more
+ * is asked for and late answers are dropped.
+ */
+export class VisibleThumbnailLoader {
+  private readonly visible = new Set<number>();
+  private readonly done = new Set<number>();
+  private readonly inFlight = new Set<number>();
+  private stopped = false;
+
+  constructor(
+    private readonly fetchOne: (pageIndex: number) => Promise<string>,
+    private readonly store: (pageIndex: number, image: string) => void,
+    private readonly maxInFlight = 1,
+  ) {}
+
+  /** Marks entries as visible or not, then asks for what is missing. */
+  setVisible(pageIndexes: Iterable<number>, isVisible: boolean): void {
+    for (const i of pageIndexes) {
+      if (isVisible) this.visible.add(i);
+      else this.visible.delete(i);
+    }
+    this.pump();
+  }
+
+  stop(): void {
+    this.stopped = true;
+    this.visible.clear();
+  }
+
+  /** Pages asked for and not yet answered. */
+  pending(): number[] {
+    return [...this.inFlight];
+  }
+
+  private next(): number | null {
+    let best: number | null = null;
+    for (const i of this.visible) {
+      if (this.done.has(i) || this.inFlight.has(i)) continue;
+      if (best === null || i < best) best = i;
+    }
+    return best;
+  }
+
+  private pump(): void {
+    while (!this.stopped && this.inFlight.size < this.maxInFlight) {
+      const page = this.next();
+      if (page === null) return;
+      this.inFlight.add(page);
+      this.fetchOne(page)
+        .then(
+          (image) => {
+            this.done.add(page);
+            if (!this.stopped) this.store(page, image);
+          },
+          () => {
+            this.done.add(page); // keeps its placeholder
+          },
+        )
+        .finally(() => {
+          this.inFlight.delete(page);
+          this.pump();
+        });
+    }
+  }
+}

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { ThumbnailRail } from "../../src/viewer/ThumbnailRail";
 import { docInfo } from "../helpers/documents";
 import { deferred, installNative, type NativeMock } from "../helpers/nativeMock";
@@ -59,5 +59,56 @@ describe("ThumbnailRail", () => {
     expect(screen.getByTestId("thumbnail-1").className).toContain("current");
     fireEvent.click(screen.getByTestId("thumbnail-0"));
     expect(picked).toEqual([0]);
+  });
+});
+
+// A stand-in for the browser's IntersectionObserver: the test says which entries are visible.
+class FakeObserver {
+  static current: FakeObserver | null = null;
+  readonly observed: Element[] = [];
+  constructor(
+    private readonly callback: (entries: { target: Element; isIntersecting: boolean }[]) => void,
+    readonly options: { root?: Element | null; rootMargin?: string },
+  ) {
+    FakeObserver.current = this;
+  }
+  observe(el: Element) {
+    this.observed.push(el);
+  }
+  disconnect() {
+    this.observed.length = 0;
+  }
+  show(indexes: number[], visible: boolean) {
+    const targets = this.observed.filter((el) => indexes.includes(Number((el as HTMLElement).dataset.pageIndex)));
+    this.callback(targets.map((target) => ({ target, isIntersecting: visible })));
+  }
+}
+
+describe("ThumbnailRail on a long document", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("asks only for the entries in view, with placeholders shaped like their pages", async () => {
+    vi.stubGlobal("IntersectionObserver", FakeObserver);
+    native = installNative({ get_thumbnail: (args) => `img${args.pageIndex}` });
+    const doc = docInfo("/long.pdf", 300);
+    doc.pages[280] = { index: 280, width: 792, height: 612 };
+    render(<ThumbnailRail doc={doc} currentPage={0} onPageSelect={() => {}} markedPages={new Set([3])} />);
+    const observer = FakeObserver.current!;
+    expect(observer.observed).toHaveLength(300);
+    expect(observer.options.root).toBe(document.querySelector(".thumbnail-rail"));
+    expect(native.calls("get_thumbnail")).toEqual([]);
+
+    await act(async () => observer.show([0, 1, 2], true));
+    await screen.findByAltText("Page 3");
+    await act(async () => {
+      observer.show([0, 1, 2], false);
+      observer.show([249, 250], true);
+    });
+    await screen.findByAltText("Page 251");
+    expect(native.calls("get_thumbnail").map((a) => a.pageIndex)).toEqual([0, 1, 2, 249, 250]);
+    const placeholder = screen.getByTestId("thumbnail-280").querySelector<HTMLElement>(".thumbnail-placeholder")!;
+    expect(placeholder.style.aspectRatio).toBe("792 / 612");
+    expect(screen.getByTestId("thumbnail-mark-3")).toBeTruthy();
+    expect(screen.queryByTestId("thumbnail-mark-4")).toBeNull();
   });
 });

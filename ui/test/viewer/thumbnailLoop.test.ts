@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { loadThumbnails } from "../../src/viewer/thumbnailLoop";
+import { VisibleThumbnailLoader, loadThumbnails } from "../../src/viewer/thumbnailLoop";
 
 describe("loadThumbnails", () => {
   it("asks one page at a time and skips a failed page", async () => {
@@ -38,5 +38,59 @@ describe("loadThumbnails", () => {
     );
     expect(asked).toEqual([0, 1]);
     expect(stored).toEqual([0]);
+  });
+});
+
+describe("VisibleThumbnailLoader", () => {
+  const flush = () => new Promise((r) => setTimeout(r, 0));
+
+  it("asks only for visible pages, lowest first, and never for one scrolled away before its turn", async () => {
+    const asked: number[] = [];
+    const stored: string[] = [];
+    const answers = new Map<number, (img: string) => void>();
+    const loader = new VisibleThumbnailLoader(
+      (i) => {
+        asked.push(i);
+        return new Promise<string>((resolve) => answers.set(i, resolve));
+      },
+      (i, img) => stored.push(`${i}:${img}`),
+    );
+    loader.setVisible([40, 41, 42], true);
+    expect(asked).toEqual([40]);
+    loader.setVisible([41], false); // scrolled away before it was asked for
+    answers.get(40)!("a");
+    await flush();
+    expect(asked).toEqual([40, 42]);
+    loader.setVisible([3], true); // a page higher up comes into view
+    answers.get(42)!("b");
+    await flush();
+    expect(asked).toEqual([40, 42, 3]);
+    loader.setVisible([40], true); // already there: not asked again
+    answers.get(3)!("c");
+    await flush();
+    expect(asked).toEqual([40, 42, 3]);
+    expect(stored).toEqual(["40:a", "42:b", "3:c"]);
+  });
+
+  it("keeps a failed page on its placeholder and drops answers after stop", async () => {
+    const asked: number[] = [];
+    const stored: number[] = [];
+    let release: (img: string) => void = () => {};
+    const loader = new VisibleThumbnailLoader(
+      (i) => {
+        asked.push(i);
+        if (i === 0) return Promise.reject(new Error("bad page"));
+        return new Promise<string>((resolve) => (release = resolve));
+      },
+      (i) => stored.push(i),
+    );
+    loader.setVisible([0, 1, 2], true);
+    await flush();
+    expect(asked).toEqual([0, 1]);
+    loader.stop();
+    release("late");
+    await flush();
+    expect(asked).toEqual([0, 1]);
+    expect(stored).toEqual([]);
   });
 });
