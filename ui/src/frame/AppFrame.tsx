@@ -9,6 +9,7 @@ import { StampPalette } from "../palette/StampPalette";
 import { usePaletteActions } from "../palette/usePaletteActions";
 import { DragPreview } from "../viewer/DragPreview";
 import { PdfViewer } from "../viewer/PdfViewer";
+import { pagesWithStamps } from "../viewer/geometry";
 import { ThumbnailRail } from "../viewer/ThumbnailRail";
 import { ErrorToast } from "./ErrorToast";
 import { Header } from "./Header";
@@ -87,7 +88,12 @@ export function AppFrame() {
       <ErrorToast message={frame.errorMessage} />
       {state.busy && <div className="loading-bar" data-testid="loading-bar" />}
       <div className="app-body">
-        <ThumbnailRail doc={state.doc} currentPage={page} onPageSelect={(i) => dispatch({ type: "setPage", page: i })} />
+        <ThumbnailRail
+          doc={state.doc}
+          currentPage={page}
+          onPageSelect={(i) => dispatch({ type: "setPage", page: i })}
+          markedPages={pagesWithStamps(state.placedStamps)}
+        />
         <PdfViewer
           doc={state.doc}
           currentPage={page}

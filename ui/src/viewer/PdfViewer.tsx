@@ -2,9 +2,12 @@ import { useRef, type RefObject } from "react";
 import type { PlacedStamp } from "../frame/placedStamps";
 import type { DocumentInfo, StampTemplate } from "../ipc/records";
 import { MAX_ZOOM, MIN_ZOOM, ZOOM_STEP, pageEntry, screenToPage, shownPageSize, zoomLabel } from "./geometry";
+import { PageNumberInput } from "./PageNumberInput";
 import { StampOverlay } from "./StampOverlay";
 import { useMoveDrag } from "./useMoveDrag";
 import { usePageImage } from "./usePageImage";
+import { useViewerControls } from "./useViewerControls";
+import { fitPageZoom, fitWidthZoom, stepZoom } from "./zoom";
 
 export interface PdfViewerProps {
   doc: DocumentInfo | null;
@@ -27,8 +30,19 @@ export function PdfViewer(props: PdfViewerProps) {
   const { pageImage, pageLoading } = usePageImage(doc, currentPage, zoom);
   const ownRef = useRef<HTMLDivElement>(null);
   const containerRef = props.pageContainerRef ?? ownRef;
+  const canvasRef = useRef<HTMLDivElement>(null);
   const pressOnStamp = useRef(false);
   const startMove = useMoveDrag(zoom, props.onStampMove);
+  const pageCount = doc?.page_count ?? 0;
+  const { zoomAroundCentre } = useViewerControls({
+    canvasRef,
+    pageRef: containerRef,
+    zoom,
+    currentPage,
+    pageCount,
+    onZoomChange: props.onZoomChange,
+    onPageChange: props.onPageChange,
+  });
 
   if (!doc) {
     return (
@@ -41,6 +55,10 @@ export function PdfViewer(props: PdfViewerProps) {
   const page = pageEntry(doc, currentPage);
   const size = shownPageSize(page, zoom);
   const last = doc.page_count - 1;
+  const canvasSize = () => ({
+    width: canvasRef.current?.clientWidth ?? 0,
+    height: canvasRef.current?.clientHeight ?? 0,
+  });
 
   const onClick = (e: React.MouseEvent<HTMLDivElement>) => {
     if (pressOnStamp.current) {
@@ -66,7 +84,7 @@ export function PdfViewer(props: PdfViewerProps) {
           ‹
         </button>
         <span data-testid="page-indicator">
-          {currentPage + 1} / {doc.page_count}
+          {pageCount > 0 ? currentPage + 1 : 0} / {doc.page_count}
         </span>
         <button
           type="button"
@@ -77,7 +95,17 @@ export function PdfViewer(props: PdfViewerProps) {
         >
           ›
         </button>
+        <PageNumberInput pageCount={pageCount} onGo={props.onPageChange} />
         <span className="zoom-label">{zoomLabel(zoom)}</span>
+        <button
+          type="button"
+          className="btn zoom-btn"
+          title="Zoom out (Ctrl+−)"
+          data-testid="zoom-out"
+          onClick={() => zoomAroundCentre(stepZoom(zoom, -1))}
+        >
+          −
+        </button>
         <input
           type="range"
           className="zoom-slider"
@@ -88,10 +116,48 @@ export function PdfViewer(props: PdfViewerProps) {
           data-testid="zoom-slider"
           onChange={(e) => props.onZoomChange(Number(e.target.value))}
         />
+        <button
+          type="button"
+          className="btn zoom-btn"
+          title="Zoom in (Ctrl++)"
+          data-testid="zoom-in"
+          onClick={() => zoomAroundCentre(stepZoom(zoom, 1))}
+        >
+          +
+        </button>
+        <button
+          type="button"
+          className="btn zoom-btn"
+          data-testid="zoom-fit-width"
+          onClick={() => zoomAroundCentre(fitWidthZoom(page, canvasSize().width))}
+        >
+          Fit width
+        </button>
+        <button
+          type="button"
+          className="btn zoom-btn"
+          data-testid="zoom-fit-page"
+          onClick={() => zoomAroundCentre(fitPageZoom(page, canvasSize().width, canvasSize().height))}
+        >
+          Fit page
+        </button>
+        <button
+          type="button"
+          className="btn zoom-btn"
+          title="Actual size (Ctrl+0)"
+          data-testid="zoom-actual"
+          onClick={() => zoomAroundCentre(1)}
+        >
+          100%
+        </button>
         {armedStamp && <span className="armed-hint">Click page to place: {armedStamp.name}</span>}
       </div>
-      <div className="viewer-canvas">
-        {pageImage !== null ? (
+      <div className="viewer-canvas" ref={canvasRef} data-testid="viewer-canvas">
+        {pageCount === 0 ? (
+          <div className="page-placeholder" data-testid="no-pages">
+            This document has no pages.
+          </div>
+        ) : pageImage !== null ? (
           <div
             ref={containerRef}
             className={dropHighlight ? "page-container drag-over" : "page-container"}

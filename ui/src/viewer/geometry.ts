@@ -101,3 +101,8 @@ export function dragPreviewSize(template: StampTemplate) {
 export function zoomLabel(zoom: number): string {
   return `Zoom: ${Math.round(zoom * 100)}%`;
 }
+
+/** The pages that carry at least one placed stamp. */
+export function pagesWithStamps(stamps: readonly { page_index: number }[]): Set<number> {
+  return new Set(stamps.map((s) => s.page_index));
+}

@@ -2,10 +2,17 @@ import { useEffect, useRef, useState } from "react";
 import { invokeCommand } from "../ipc/invoke";
 import type { DocumentInfo } from "../ipc/records";
 
+/** The screen's device pixels per CSS pixel (GDK_SCALE, fractional scales): 1 when unknown. */
+export function deviceScale(): number {
+  const r = typeof window !== "undefined" ? window.devicePixelRatio : 1;
+  return Number.isFinite(r) && r > 0 ? r : 1;
+}
+
 /**
- * The image of the current page at the current zoom. Only the newest request counts: an
- * answer, or the end of loading, of an earlier request is dropped. Failures are silent and the
- * old image stays until a new one arrives.
+ * The image of the current page at the current zoom, drawn at the screen's device scale so it
+ * stays sharp (it is shown at the zoom's size). Only the newest request counts: an answer, or
+ * the end of loading, of an earlier request is dropped. Failures are silent and the old image
+ * stays until a new one arrives. A document without pages has no image.
  */
 export function usePageImage(doc: DocumentInfo | null, pageIndex: number, zoom: number) {
   const [pageImage, setPageImage] = useState<string | null>(null);
@@ -14,13 +21,13 @@ export function usePageImage(doc: DocumentInfo | null, pageIndex: number, zoom: 
 
   useEffect(() => {
     const mine = ++generation.current;
-    if (!doc) {
+    if (!doc || doc.page_count <= 0 || pageIndex >= doc.page_count) {
       setPageImage(null);
       setPageLoading(false);
       return;
     }
     setPageLoading(true);
-    invokeCommand<string>("get_page", { path: doc.path, pageIndex, scale: zoom })
+    invokeCommand<string>("get_page", { path: doc.path, pageIndex, scale: zoom * deviceScale() })
       .then((image) => {
         if (generation.current === mine) setPageImage(image);
       })
@@ -29,6 +36,13 @@ export function usePageImage(doc: DocumentInfo | null, pageIndex: number, zoom: 
         if (generation.current === mine) setPageLoading(false);
       });
   }, [doc, pageIndex, zoom]);
+
+  // Another document never shows the previous one's page.
+  const [shownDoc, setShownDoc] = useState(doc);
+  if (shownDoc !== doc) {
+    setShownDoc(doc);
+    setPageImage(null);
+  }
 
   return { pageImage, pageLoading };
 }

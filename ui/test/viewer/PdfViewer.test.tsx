@@ -135,3 +135,66 @@ describe("PdfViewer", () => {
     expect(p.onPageClick).not.toHaveBeenCalled();
   });
 });
+
+describe("PdfViewer navigation and zoom", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("goes to a typed page on Enter and follows Home, End, PageUp and PageDown", async () => {
+    native = installNative({ get_page: () => "QQ==" });
+    const p = props({ doc: docInfo("/a.pdf", 20), currentPage: 4 });
+    render(<PdfViewer {...p} />);
+    const input = screen.getByTestId("page-input") as HTMLInputElement;
+    fireEvent.change(input, { target: { value: "12" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    expect(p.onPageChange).toHaveBeenLastCalledWith(11);
+    expect(input.value).toBe("");
+    // Keys typed into the box are its own.
+    fireEvent.keyDown(input, { key: "Home" });
+    expect(p.onPageChange).toHaveBeenCalledTimes(1);
+    for (const [key, page] of [["Home", 0], ["End", 19], ["PageUp", 3], ["PageDown", 5]] as const) {
+      fireEvent.keyDown(window, { key });
+      expect(p.onPageChange).toHaveBeenLastCalledWith(page);
+    }
+  });
+
+  it("zooms with Ctrl+plus, Ctrl+minus, Ctrl+0, Ctrl+wheel and the buttons", async () => {
+    native = installNative({ get_page: () => "QQ==" });
+    const p = props({ zoom: 1 });
+    render(<PdfViewer {...p} />);
+    await screen.findByTestId("page-container");
+    const cases: [() => void, number][] = [
+      [() => fireEvent.keyDown(window, { key: "+", ctrlKey: true }), 1.1],
+      [() => fireEvent.keyDown(window, { key: "-", ctrlKey: true }), 0.9],
+      [() => fireEvent.keyDown(window, { key: "0", ctrlKey: true }), 1],
+      [() => fireEvent.click(screen.getByTestId("zoom-in")), 1.1],
+      [() => fireEvent.click(screen.getByTestId("zoom-out")), 0.9],
+      [() => fireEvent.click(screen.getByTestId("zoom-actual")), 1],
+    ];
+    for (const [act, zoom] of cases) {
+      act();
+      expect(p.onZoomChange).toHaveBeenLastCalledWith(zoom);
+    }
+    fireEvent.wheel(screen.getByTestId("viewer-canvas"), { deltaY: -100, ctrlKey: true, clientX: 10, clientY: 10 });
+    expect((p.onZoomChange as ReturnType<typeof vi.fn>).mock.lastCall![0]).toBeGreaterThan(1);
+  });
+
+  it("asks for the page at the screen's device scale and shows it at the zoom's size", async () => {
+    vi.stubGlobal("devicePixelRatio", 2);
+    native = installNative({ get_page: () => "QQ==" });
+    render(<PdfViewer {...props({ zoom: 0.5 })} />);
+    const img = await screen.findByAltText("Page 1");
+    expect(native.calls("get_page")).toEqual([{ path: "/a.pdf", pageIndex: 0, scale: 1 }]);
+    expect(img.style.width).toBe("306px");
+  });
+
+  it("says so when a document has no pages, and shows no page of the one before", async () => {
+    native = installNative({ get_page: () => "QQ==" });
+    const { rerender } = render(<PdfViewer {...props()} />);
+    await screen.findByAltText("Page 1");
+    rerender(<PdfViewer {...props({ doc: docInfo("/empty.pdf", 0) })} />);
+    expect(screen.getByTestId("no-pages").textContent).toBe("This document has no pages.");
+    expect(screen.queryByAltText("Page 1")).toBeNull();
+    expect(screen.getByTestId("page-indicator").textContent).toBe("0 / 0");
+    expect(native.calls("get_page")).toHaveLength(1);
+  });
+});
