@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { invokeCommand } from "../ipc/invoke";
 import type { FieldValues, StampTemplate } from "../ipc/records";
+import { templateFields } from "../editor/fields";
 import { DialogFrame } from "./DialogFrame";
 import { initialFieldValues, todayText, withRemembered } from "./fieldValues";
 
@@ -12,7 +13,7 @@ export interface FieldValuesDialogProps {
 
 /** Asks for a stamp's field values before it is placed and remembers them. */
 export function FieldValuesDialog({ template, onSubmit, onCancel }: FieldValuesDialogProps) {
-  const fields = template.fields ?? [];
+  const fields = templateFields(template);
   const [values, setValues] = useState<FieldValues>(() => initialFieldValues(fields, todayText()));
   const firstInput = useRef<HTMLInputElement>(null);
   const fieldsKey = JSON.stringify(fields);

@@ -1,3 +1,4 @@
+import { isTodayDefault } from "../editor/fields";
 import type { FieldValues, StampField } from "../ipc/records";
 
 /** Today's date in the locale's short numeric form. */
@@ -5,11 +6,14 @@ export function todayText(now: Date = new Date(), locale?: string): string {
   return now.toLocaleDateString(locale, { year: "numeric", month: "numeric", day: "numeric" });
 }
 
-/** The values the inputs start with: today for dates, else the field's default. */
+/**
+ * The values the inputs start with: the field's default, where a date field whose default is
+ * "today" (or empty) starts at today.
+ */
 export function initialFieldValues(fields: StampField[], today: string): FieldValues {
   const values: FieldValues = {};
   for (const field of fields) {
-    values[field.key] = field.field_type === "date" ? today : field.default_value;
+    values[field.key] = field.field_type === "date" && isTodayDefault(field.default_value) ? today : field.default_value;
   }
   return values;
 }

@@ -10,10 +10,12 @@ export interface ElementPropertiesProps {
   onDelete: (index: number) => void;
   onMoveUp: (index: number) => void;
   onMoveDown: (index: number) => void;
+  /** where the caret stands in a text input, as the user moves it */
+  onCaret?: (prop: string, at: number) => void;
 }
 
 /** The side panel for the selected element: one input per property, each change one update. */
-export function ElementProperties({ element, index, onUpdate, onDelete, onMoveUp, onMoveDown }: ElementPropertiesProps) {
+export function ElementProperties({ element, index, onUpdate, onDelete, onMoveUp, onMoveDown, onCaret }: ElementPropertiesProps) {
   const values = element as unknown as Record<string, unknown>;
   const set = (prop: string, v: unknown) => onUpdate(index, { [prop]: v });
 
@@ -42,7 +44,17 @@ export function ElementProperties({ element, index, onUpdate, onDelete, onMoveUp
           control = <input id={id} data-testid={id} type="color" value={colourInputValue(values[input.prop])} onChange={(e) => set(input.prop, e.target.value.toLowerCase())} />;
         } else if (input.kind === "text") {
           const v = values[input.prop];
-          control = <input id={id} data-testid={id} type="text" value={typeof v === "string" ? v : ""} onChange={(e) => set(input.prop, e.target.value)} />;
+          const prop = input.prop;
+          control = (
+            <input
+              id={id}
+              data-testid={id}
+              type="text"
+              value={typeof v === "string" ? v : ""}
+              onChange={(e) => set(prop, e.target.value)}
+              onSelect={(e) => onCaret?.(prop, e.currentTarget.selectionStart ?? e.currentTarget.value.length)}
+            />
+          );
         } else {
           const v = values[input.prop];
           const current = typeof v === "string" && input.options.some((o) => o.value === v) ? v : input.fallback;

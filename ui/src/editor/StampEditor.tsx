@@ -1,9 +1,11 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { invokeCommand } from "../ipc/invoke";
 import { normalizeTemplate } from "../preview/defaults";
 import { CHECKERBOARD } from "./canvasGeometry";
 import { EditorCanvas } from "./EditorCanvas";
 import { EditorToolbar } from "./EditorToolbar";
+import { addField, fieldRows, insertPlaceholder, keyProblem, moveField, removeField, updateField } from "./fields";
+import { FieldsSection } from "./FieldsSection";
 import { ElementProperties } from "./ElementProperties";
 import { decodeInPage, importImage, type DecodeSize, type Invoke } from "./imageImport";
 import { LayerList } from "./LayerList";
@@ -61,6 +63,19 @@ export function StampEditor({
   };
 
   const selected = model.selectedIndex === null ? undefined : model.elements[model.selectedIndex];
+  const fields = model.template.fields ?? [];
+  const elements = model.elements;
+  // Where the caret last stood in the selected text's content input (null: put new keys at the end).
+  const caret = useRef<number | null>(null);
+  useEffect(() => {
+    caret.current = null;
+  }, [model.selectedIndex]);
+  const insertIntoSelected = (key: string) => {
+    if (selected?.type !== "text" || model.selectedIndex === null) return;
+    const next = insertPlaceholder(selected.content ?? "", key, caret.current);
+    caret.current = next.caret;
+    ed.updateElement(model.selectedIndex, { content: next.text });
+  };
 
   return (
     <div className="stamp-editor-overlay">
@@ -99,6 +114,19 @@ export function StampEditor({
               onRotation={ed.setTemplateRotation}
               onCanvasSize={ed.setCanvasSize}
             />
+            <FieldsSection
+              rows={fieldRows(fields, elements)}
+              canInsert={selected?.type === "text"}
+              problemOf={(key) => keyProblem(key, fields, elements)}
+              onUpdate={(key, patch) => ed.setFields(updateField(fields, elements, key, patch))}
+              onRemove={(key) => ed.setFields(removeField(fields, elements, key))}
+              onMove={(key, by) => ed.setFields(moveField(fields, elements, key, by))}
+              onAdd={(key) => {
+                ed.setFields(addField(fields, elements, key));
+                insertIntoSelected(key);
+              }}
+              onInsert={insertIntoSelected}
+            />
             <LayerList elements={model.elements} selectedIndex={model.selectedIndex} onSelect={ed.setSelectedIndex} />
           </div>
           <div className="stamp-editor-centre">
@@ -136,6 +164,9 @@ export function StampEditor({
                 onDelete={ed.deleteElement}
                 onMoveUp={ed.moveElementUp}
                 onMoveDown={ed.moveElementDown}
+                onCaret={(prop, at) => {
+                  if (prop === "content") caret.current = at;
+                }}
               />
             ) : (
               <div className="stamp-editor-empty">Select an element to edit its properties</div>

@@ -1,7 +1,8 @@
 // The template editor's working copy and its undo history, as immutable state with pure
 // operations: each operation takes a model and returns the next one.
 
-import type { ElementPatch, StampElement, StampTemplate } from "./types";
+import { effectiveFields } from "./fields";
+import type { ElementPatch, StampElement, StampField, StampTemplate } from "./types";
 
 export const HISTORY_LIMIT = 50;
 export const DEFAULT_CANVAS_WIDTH = 200;
@@ -110,6 +111,11 @@ export function setTemplateRotation(m: TemplateEditorModel, rotation: number): T
   return { ...m, template: { ...m.template, rotation } };
 }
 
+/** The listed fields (placeholders in texts add derived ones; see fields.ts). Not recorded for undo. */
+export function setFields(m: TemplateEditorModel, fields: readonly StampField[]): TemplateEditorModel {
+  return { ...m, template: { ...m.template, fields: fields.map((f) => ({ ...f })) } };
+}
+
 export function undo(m: TemplateEditorModel): TemplateEditorModel {
   if (m.undoStack.length === 0) return m;
   const undoStack = m.undoStack.slice(0, -1);
@@ -132,10 +138,14 @@ export function canRedo(m: TemplateEditorModel): boolean {
   return m.redoStack.length > 0;
 }
 
-/** The edited template: canvas size and element list, every other property as held. */
+/**
+ * The edited template: canvas size, element list and the fields the Fields section shows (the
+ * listed ones and one for every other placeholder), every other property as held.
+ */
 export function getTemplate(m: TemplateEditorModel): StampTemplate {
   return {
     ...m.template,
+    fields: effectiveFields(m.template.fields ?? [], m.elements),
     width: m.canvasWidth,
     height: m.canvasHeight,
     elements: deepCopy(m.elements),

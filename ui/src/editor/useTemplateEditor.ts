@@ -1,6 +1,6 @@
 import { useCallback, useMemo, useState } from "react";
 import * as M from "./templateEditorModel";
-import type { ElementPatch, StampElement, StampTemplate } from "./types";
+import type { ElementPatch, StampElement, StampField, StampTemplate } from "./types";
 
 /** The editor model held in React state, with its operations bound. */
 export function useTemplateEditor(template: StampTemplate, normalize: (t: StampTemplate) => StampTemplate) {
@@ -19,6 +19,7 @@ export function useTemplateEditor(template: StampTemplate, normalize: (t: StampT
       setTemplateName: (name: string) => apply((m) => M.setTemplateName(m, name)),
       setTemplateColor: (color: string) => apply((m) => M.setTemplateColor(m, color)),
       setTemplateRotation: (r: number) => apply((m) => M.setTemplateRotation(m, r)),
+      setFields: (fields: readonly StampField[]) => apply((m) => M.setFields(m, fields)),
       undo: () => apply(M.undo),
       redo: () => apply(M.redo),
     }),

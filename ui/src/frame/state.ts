@@ -2,6 +2,7 @@
 import type { DocumentInfo, FieldValues, StampTemplate } from "../ipc/records";
 import { pageEntry, placementAt, placementWidth } from "../viewer/geometry";
 import { makePlacedStamp, moveStamp, removeStamp, type PlacedStamp } from "./placedStamps";
+import { templateFields } from "../editor/fields";
 
 export interface PendingPlacement {
   template: StampTemplate;
@@ -93,7 +94,7 @@ function dropPalette(state: FrameState, drop: DropPoint | null, id: string): Fra
   if (!drop || !page) return ended;
   const { x, y } = placementAt(drag.template, drop.px, drop.py, page.height, state.zoom);
   const template = drag.template;
-  if ((template.fields ?? []).length > 0) {
+  if (templateFields(template).length > 0) {
     return {
       ...ended,
       pendingPlacement: { template, x, y, pageIndex: state.currentPage },

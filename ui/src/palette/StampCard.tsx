@@ -1,5 +1,6 @@
 import type { MouseEvent } from "react";
 import type { StampTemplate } from "../editor/types";
+import { templateFields } from "../editor/fields";
 import { stampTestId } from "./testIds";
 
 export interface StampCardProps {
@@ -19,7 +20,7 @@ export function armedStyle(template: StampTemplate, armed: boolean) {
 
 /** One template in the palette: name, field labels, the edit button. */
 export function StampCard({ template, armed, onPress, onClick, onEdit, onContextMenu }: StampCardProps) {
-  const labels = (template.fields ?? []).map((f) => f.label).join(", ");
+  const labels = templateFields(template).map((f) => f.label).join(", ");
   const press = (e: MouseEvent) => {
     if (e.button !== 0) return;
     if ((e.target as HTMLElement).closest(".stamp-card-edit")) return;

@@ -109,14 +109,24 @@ describe("field values", () => {
     { key: "note", label: "Note", field_type: "text", default_value: "n" },
   ];
 
-  it("starts with today for dates and defaults otherwise", () => {
-    expect(initialFieldValues(fields, "15/12/2026")).toEqual({ date: "15/12/2026", by: "Me", note: "n" });
+  it("starts with the defaults, where a date field's default of today (or none) is today's date", () => {
+    expect(initialFieldValues(fields, "15/12/2026")).toEqual({ date: "x", by: "Me", note: "n" });
+  });
+
+  it.each([
+    ["today", "15/12/2026"],
+    ["Today", "15/12/2026"],
+    ["", "15/12/2026"],
+    ["2026-01-31", "2026-01-31"],
+  ])("a date field with the default %j starts at %j", (default_value, shown) => {
+    const date = [{ key: "d", label: "D", field_type: "date", default_value }];
+    expect(initialFieldValues(date, "15/12/2026")).toEqual({ d: shown });
   });
 
   it("takes non-empty remembered values, never for dates", () => {
     const shown = initialFieldValues(fields, "today");
     expect(withRemembered(fields, shown, { date: "old", by: "Ann", note: "" })).toEqual({
-      date: "today",
+      date: "x",
       by: "Ann",
       note: "n",
     });

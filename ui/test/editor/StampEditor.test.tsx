@@ -221,3 +221,40 @@ describe("StampEditor image import", () => {
     expect(screen.queryByTestId("layer-1")).toBeNull();
   });
 });
+
+describe("StampEditor: fields", () => {
+  const plain: StampTemplate = { ...base, fields: [], elements: [{ type: "text", x: 10, y: 10, content: "Checked" }] };
+
+  it("a placeholder typed into a text appears as a field and is saved with the template", () => {
+    const { onSave } = open(plain);
+    expect(screen.queryByTestId("field-row-inspector")).toBeNull();
+    fireEvent.click(screen.getByTestId("layer-0"));
+    type("prop-content", "Checked by {{inspector}}");
+    expect(screen.getByTestId("field-row-inspector")).toBeTruthy();
+    expect((screen.getByTestId("field-label-inspector") as HTMLInputElement).value).toBe("Inspector");
+    type("field-label-inspector", "Inspector name");
+    type("field-default-inspector", "J. Doe");
+    fireEvent.click(screen.getByTestId("editor-save"));
+    expect(saved(onSave).fields).toEqual([{ key: "inspector", label: "Inspector name", field_type: "text", default_value: "J. Doe" }]);
+  });
+
+  it("a new field is added and inserted into the selected text; a date field starts at today", () => {
+    const { onSave } = open(plain);
+    fireEvent.click(screen.getByTestId("layer-0"));
+    type("field-new-key", "checked_date");
+    fireEvent.click(screen.getByTestId("field-add"));
+    expect((screen.getByTestId("prop-content") as HTMLInputElement).value).toBe("Checked {{checked_date}}");
+    expect((screen.getByTestId("field-today-checked_date") as HTMLInputElement).checked).toBe(true);
+    fireEvent.click(screen.getByTestId("editor-save"));
+    expect(saved(onSave).fields).toEqual([{ key: "checked_date", label: "Checked date", field_type: "date", default_value: "today" }]);
+  });
+
+  it("an unused field can be removed; a used one cannot", () => {
+    const { onSave } = open({ ...base, elements: [{ type: "text", x: 0, y: 0, content: "{{by}}" }] });
+    expect(screen.queryByTestId("field-remove-by")).toBeNull();
+    fireEvent.click(screen.getByTestId("field-remove-date"));
+    expect(screen.queryByTestId("field-row-date")).toBeNull();
+    fireEvent.click(screen.getByTestId("editor-save"));
+    expect(saved(onSave).fields.map((f) => f.key)).toEqual(["by"]);
+  });
+});
