@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kUsage = R"(Usage:
   vellumark [FILE.pdf]                     open the window (and the PDF)
-  vellumark stamp --stamps STAMPS.json [--flatten] (--output OUT.pdf | --out-dir DIR) IN.pdf...
+  vellumark stamp --stamps STAMPS.json [--flatten] [--jobs N] [--json] (--output OUT.pdf | --out-dir DIR) IN.pdf...
                                            add the stamps (an array of placed stamps) to PDFs
   vellumark info IN.pdf                    describe a PDF as JSON
   vellumark render IN.pdf --page N [--scale S] -o OUT.png
@@ -20,6 +20,21 @@ constexpr const char* kUsage = R"(Usage:
   vellumark templates export ID FILE       write one template as JSON
   vellumark templates import FILE          add a template from a JSON file
   vellumark --help | --version
+
+Options of stamp:
+  --stamps FILE      the stamps to add: a JSON array of placed stamps
+  --flatten          draw the stamps into the page content instead of adding annotations
+  --output OUT.pdf   write the one input to OUT.pdf (which may be the input itself)
+  --out-dir DIR      write each input to DIR/STEM_stamped.pdf
+  --jobs N, -j N     stamp N files at a time (default: the number of processors); the
+                     outputs are the same bytes whatever N is
+  --json             print one JSON record per input instead of the output path:
+                     {"input", "output", "status": "ok"|"failed", "error", "notices"}
+  Every input is attempted; results are printed in the order of the inputs. Failures go to
+  standard error; while standard error is a terminal, a progress line shows there too.
+
+Exit status: 0 success (stamp: every input written); 1 failure (stamp: any input failed);
+2 usage error.
 )";
 
 struct Subcommand {

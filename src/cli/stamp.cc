@@ -1,18 +1,25 @@
-// `vellumark stamp --stamps STAMPS.json [--flatten] (--output OUT.pdf | --out-dir DIR) IN.pdf...`
+// `vellumark stamp --stamps STAMPS.json [--flatten] [--jobs N] [--json]
+//                  (--output OUT.pdf | --out-dir DIR) IN.pdf...`
 //
 // STAMPS.json is an array of placed stamps, applied to every input. --output writes the one
 // input to OUT.pdf (which may be the input itself); --out-dir writes each input to DIR as its
-// stem + "_stamped.pdf", as batch stamping names them. Prints the written paths, one per line;
-// errors go to standard error as their text, with exit status 1 (2 for a usage error).
+// stem + "_stamped.pdf", as batch stamping names them. Inputs are stamped on N threads (default:
+// the processors available), each input whole by one thread, with the same bytes as one thread
+// would write; every input is attempted. What is printed per input: stamp_report.h. A progress
+// line goes to standard error while it is a terminal. Exit status: 0 when every input was
+// written, 1 when any failed (or lost a stamp), 2 for a usage error.
 #include <exception>
+#include <filesystem>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/progress.h"
+#include "cli/stamp_report.h"
 #include "commands/batch.h"
-#include "pdf_engine/annotate/annotation_writer.h"
-#include "pdf_engine/flatten/flatten.h"
+#include "commands/batch_jobs.h"
 #include "pdf_engine/model/json.h"
 #include "util/atomic_file.h"
 #include "util/utf8.h"
@@ -21,16 +28,30 @@ namespace cli {
 namespace {
 
 constexpr const char* kStampUsage =
-    "Usage: vellumark stamp --stamps STAMPS.json [--flatten] (--output OUT.pdf | --out-dir DIR) "
-    "IN.pdf...\n";
+    "Usage: vellumark stamp --stamps STAMPS.json [--flatten] [--jobs N] [--json] "
+    "(--output OUT.pdf | --out-dir DIR) IN.pdf...\n";
 
 struct StampOptions {
   std::optional<std::string> stamps;
   bool flatten = false;
+  bool json = false;
+  unsigned jobs = 0;  // 0: the processors available
   std::optional<std::string> output;
   std::optional<std::string> out_dir;
   std::vector<std::string> inputs;
 };
+
+// "--jobs N": a whole number from 1 to 1024.
+std::optional<unsigned> parse_jobs(const std::string& text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  unsigned n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (n < 1 || n > 1024) return std::nullopt;
+  return n;
+}
 
 // Parses the words after "stamp"; returns the problem as text, or nullopt when they are usable.
 std::optional<std::string> parse(const Args& args, StampOptions& o) {
@@ -49,6 +70,10 @@ std::optional<std::string> parse(const Args& args, StampOptions& o) {
       o.flatten = true;
       continue;
     }
+    if (a == "--json") {
+      o.json = true;
+      continue;
+    }
     // Options with a value: "--name VALUE" or "--name=VALUE".
     std::string name = a, value;
     bool has_value = false;
@@ -58,7 +83,10 @@ std::optional<std::string> parse(const Args& args, StampOptions& o) {
       has_value = true;
     }
     std::optional<std::string>* slot = nullptr;
-    if (name == "--stamps") {
+    std::optional<std::string> jobs;
+    if (name == "--jobs" || name == "-j") {
+      slot = &jobs;
+    } else if (name == "--stamps") {
       slot = &o.stamps;
     } else if (name == "--output" || name == "-o") {
       slot = &o.output;
@@ -72,6 +100,11 @@ std::optional<std::string> parse(const Args& args, StampOptions& o) {
       value = args[++i];
     }
     *slot = value;
+    if (jobs) {
+      auto n = parse_jobs(*jobs);
+      if (!n) return "Invalid value for " + name + ": " + *jobs + " (a whole number from 1 to 1024)";
+      o.jobs = *n;
+    }
   }
   if (!o.stamps) return std::string("Missing --stamps STAMPS.json");
   if (o.output && o.out_dir) return std::string("Give either --output or --out-dir, not both");
@@ -81,6 +114,29 @@ std::optional<std::string> parse(const Args& args, StampOptions& o) {
     return std::string("--output takes exactly one input PDF; use --out-dir for several");
   }
   return std::nullopt;
+}
+
+// Stamps every input on o.jobs threads and reports each (stamp_report.h); the exit status.
+int stamp_all(const std::vector<std::filesystem::path>& sources,
+              const std::vector<std::filesystem::path>& outputs,
+              const std::vector<pdf_engine::model::SaveStamp>& stamps, const StampOptions& o,
+              std::ostream& out, std::ostream& err) {
+  ProgressLine progress(err, &err == &std::cerr && stderr_is_terminal(), sources.size());
+  StampReport report(out, progress, o.json, sources.size());
+  try {
+    commands::batch::stamp_in_parallel(sources, outputs, stamps, o.flatten, {.jobs = o.jobs},
+                                       [&](const commands::batch::FileResult& r) { report.add(r); });
+  } catch (const std::exception& e) {  // printing failed (a closed pipe, a full disk)
+    progress.finish("");
+    err << "Failed to write the report: " << e.what() << "\n";
+    return 1;
+  }
+  std::string summary = "Stamped " + std::to_string(report.written()) + " of " +
+                        std::to_string(sources.size()) + " files in " +
+                        duration_text(progress.elapsed_seconds());
+  if (report.failed()) summary += "; " + std::to_string(report.failed()) + " failed";
+  progress.finish(summary);
+  return report.exit_status();
 }
 
 }  // namespace
@@ -101,25 +157,20 @@ int cmd_stamp(const Args& args, std::ostream& out, std::ostream& err) {
     err << "Invalid stamps: " << e.what() << "\n";
     return 1;
   }
-  try {
-    if (o.output) {
-      if (o.flatten) {
-        pdf_engine::flatten::flatten_and_save(o.inputs[0], *o.output, stamps);
-      } else {
-        pdf_engine::annotate::write_annotations(o.inputs[0], *o.output, stamps);
-      }
-      out << util::path_text(*o.output) << "\n";
-      return 0;
+  std::vector<std::filesystem::path> sources(o.inputs.begin(), o.inputs.end());
+  std::vector<std::filesystem::path> outputs;
+  if (o.output) {
+    outputs.push_back(*o.output);
+  } else {
+    outputs = commands::batch::output_paths(sources, *o.out_dir);
+    try {
+      commands::batch::refuse_outputs_that_are_sources(sources, outputs);
+    } catch (const std::exception& e) {
+      err << e.what() << "\n";
+      return 1;
     }
-    std::vector<std::filesystem::path> sources(o.inputs.begin(), o.inputs.end());
-    for (const auto& p : commands::batch::stamp_files(sources, *o.out_dir, stamps, o.flatten)) {
-      out << util::path_text(p) << "\n";
-    }
-    return 0;
-  } catch (const std::exception& e) {
-    err << e.what() << "\n";
-    return 1;
   }
+  return stamp_all(sources, outputs, stamps, o, out, err);
 }
 
 }  // namespace cli

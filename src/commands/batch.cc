@@ -40,10 +40,8 @@ std::vector<fs::path> output_paths(const std::vector<fs::path>& sources, const f
   return out;
 }
 
-std::vector<fs::path> stamp_files(const std::vector<fs::path>& sources, const fs::path& out_dir,
-                                  const std::vector<pdf_engine::model::SaveStamp>& stamps,
-                                  bool flatten) {
-  const auto outputs = output_paths(sources, out_dir);
+void refuse_outputs_that_are_sources(const std::vector<fs::path>& sources,
+                                     const std::vector<fs::path>& outputs) {
   for (const auto& out : outputs) {
     for (const auto& src : sources) {
       if (same_file(out, src)) {
@@ -51,6 +49,13 @@ std::vector<fs::path> stamp_files(const std::vector<fs::path>& sources, const fs
       }
     }
   }
+}
+
+std::vector<fs::path> stamp_files(const std::vector<fs::path>& sources, const fs::path& out_dir,
+                                  const std::vector<pdf_engine::model::SaveStamp>& stamps,
+                                  bool flatten) {
+  const auto outputs = output_paths(sources, out_dir);
+  refuse_outputs_that_are_sources(sources, outputs);
   std::vector<fs::path> written;
   written.reserve(outputs.size());
   for (size_t i = 0; i < sources.size(); ++i) {

@@ -20,6 +20,11 @@ std::filesystem::path output_name(const std::filesystem::path& source);
 std::vector<std::filesystem::path> output_paths(const std::vector<std::filesystem::path>& sources,
                                                 const std::filesystem::path& out_dir);
 
+// Throws CommandError when one of `outputs` is one of `sources` (the same file by path or by
+// identity). Run before anything of a batch is written.
+void refuse_outputs_that_are_sources(const std::vector<std::filesystem::path>& sources,
+                                     const std::vector<std::filesystem::path>& outputs);
+
 // Stamps every source into out_dir and returns the written paths, one per source, in order.
 // All output paths are computed first; if one of them is one of the sources themselves (the
 // same file by path or by identity), nothing is written and CommandError is thrown. Then the

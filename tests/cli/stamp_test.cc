@@ -1,7 +1,11 @@
 // The command line as a user runs it: `vellumark stamp`, `--help` and `--version`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "cli/run_vellumark.h"
 #include "fixtures/pdf_fixtures.h"
@@ -23,10 +27,12 @@ std::string q(const fs::path& p) { return fixtures::quote(p); }
 TEST(CliHelp, HelpAndVersion) {
   const Result help = vellumark("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("vellumark stamp --stamps STAMPS.json [--flatten] (--output OUT.pdf | "
-                          "--out-dir DIR) IN.pdf..."),
-            std::string::npos)
-      << help.out;
+  for (const char* text :
+       {"vellumark stamp --stamps STAMPS.json [--flatten] [--jobs N] [--json] (--output OUT.pdf | "
+        "--out-dir DIR) IN.pdf...",
+        "--jobs N, -j N", "--json", "Exit status: 0", "1 failure", "2 usage error"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+  }
   EXPECT_EQ(help.err, "");
   const Result version = vellumark("--version");
   EXPECT_EQ(version.status, 0);
@@ -88,6 +94,12 @@ TEST(CliStamp, ErrorsGoToStandardErrorWithNonZeroStatus) {
       {"stamp" + stamps + " --output " + q(dir / "o.pdf"), 2, "Missing input PDF\n"},
       {"stamp" + stamps + " --bogus " + q(dir / "a.pdf"), 2, "Unknown option: --bogus\n"},
       {"stamp --stamps", 2, "Missing value for --stamps\n"},
+      {"stamp" + stamps + " --jobs 0 --out-dir " + q(dir.path()) + " " + q(dir / "a.pdf"), 2,
+       "Invalid value for --jobs: 0 (a whole number from 1 to 1024)\n"},
+      {"stamp" + stamps + " -j=two --out-dir " + q(dir.path()) + " " + q(dir / "a.pdf"), 2,
+       "Invalid value for -j: two (a whole number from 1 to 1024)\n"},
+      {"stamp" + stamps + " --out-dir " + q(dir.path()) + " " + q(dir / "a.pdf") + " --jobs", 2,
+       "Missing value for --jobs\n"},
       {"stamp --stamps " + q(dir / "none.json") + " --output " + q(dir / "o.pdf") + " " + q(dir / "a.pdf"), 1,
        "Failed to read stamps: No such file or directory\n"},
       {"stamp --stamps " + q(dir / "dup.json") + " --output " + q(dir / "o.pdf") + " " + q(dir / "a.pdf"), 1,
@@ -101,6 +113,103 @@ TEST(CliStamp, ErrorsGoToStandardErrorWithNonZeroStatus) {
     EXPECT_EQ(r.out, "") << c.args;
   }
   EXPECT_FALSE(fs::exists(dir / "o.pdf"));
+}
+
+// A batch of five, the third not a PDF: every other input is written, results come in the
+// order of the inputs whatever the number of jobs, and the outputs are the same bytes.
+TEST(CliStamp, ManyJobsReportEveryInputInOrderAndWriteTheSameBytes) {
+  fixtures::TempDir dir;
+  util::write_file_atomic(dir / "stamps.json", kStamps);
+  std::string inputs;
+  for (int i = 0; i < 5; ++i) {
+    const fs::path p = dir / ("in" + std::to_string(i) + ".pdf");
+    if (i == 2) {
+      util::write_file_atomic(p, "hello");
+    } else {
+      fixtures::write_blank_pdf(p, 1 + i);
+    }
+    inputs += " " + q(p);
+  }
+  std::string reference_lines;
+  for (const char* jobs : {"1", "4"}) {
+    const fs::path out = dir / (std::string("out") + jobs);
+    fs::create_directories(out);
+    const Result r = vellumark("stamp --stamps " + q(dir / "stamps.json") + " --out-dir " +
+                               q(out) + " --jobs " + jobs + inputs);
+    EXPECT_EQ(r.status, 1) << jobs;
+    std::string expected;
+    for (int i : {0, 1, 3, 4}) expected += (out / ("in" + std::to_string(i) + "_stamped.pdf")).string() + "\n";
+    EXPECT_EQ(r.out, expected) << jobs;
+    EXPECT_TRUE(r.err.starts_with((dir / "in2.pdf").string() + ": Failed to load PDF: ")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    for (int i : {0, 1, 3, 4}) {
+      const std::string name = "in" + std::to_string(i) + "_stamped.pdf";
+      EXPECT_TRUE(fixtures::qpdf_check(out / name)) << name;
+      EXPECT_EQ(util::read_file(out / name), util::read_file(dir / "out1" / name)) << name;
+    }
+  }
+}
+
+TEST(CliStamp, JsonPrintsOneRecordPerInput) {
+  fixtures::TempDir dir;
+  util::write_file_atomic(dir / "stamps.json", kStamps);
+  fixtures::write_blank_pdf(dir / "a.pdf");
+  util::write_file_atomic(dir / "b.pdf", "hello");
+  fs::create_directories(dir / "out");
+  const std::string stamps = "stamp --json --stamps " + q(dir / "stamps.json");
+  struct Case {
+    std::string args;
+    int status;
+    std::vector<std::pair<std::string, bool>> records;  // input, written
+  } cases[] = {
+      {" --out-dir " + q(dir / "out") + " " + q(dir / "a.pdf") + " " + q(dir / "b.pdf"), 1,
+       {{"a.pdf", true}, {"b.pdf", false}}},
+      {" --out-dir " + q(dir / "out") + " -j 2 " + q(dir / "a.pdf"), 0, {{"a.pdf", true}}},
+      {" --output " + q(dir / "one.pdf") + " " + q(dir / "a.pdf"), 0, {{"a.pdf", true}}},
+  };
+  for (const auto& c : cases) {
+    const Result r = vellumark(stamps + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    for (const auto& [input, written] : c.records) {
+      ASSERT_TRUE(std::getline(lines, line)) << r.out;
+      EXPECT_TRUE(line.starts_with("{\"input\":")) << line;
+      const auto j = nlohmann::json::parse(line);
+      std::vector<std::string> keys;
+      for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+      EXPECT_EQ(keys, (std::vector<std::string>{"error", "input", "notices", "output", "status"}));
+      EXPECT_EQ(j["input"], (dir / input).string());
+      EXPECT_EQ(j["status"], written ? "ok" : "failed") << line;
+      EXPECT_EQ(j["error"].is_null(), written) << line;
+      if (!written) {
+        EXPECT_TRUE(j["error"].get<std::string>().starts_with("Failed to load PDF: ")) << line;
+      }
+      EXPECT_EQ(fs::exists(j["output"].get<std::string>()), written) << line;
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << r.out;
+  }
+}
+
+// The progress line appears only when standard error is a terminal (`script` gives the
+// command a pseudo-terminal), and ends as a summary.
+TEST(CliStamp, ProgressLineOnlyOnATerminal) {
+  fixtures::TempDir dir;
+  util::write_file_atomic(dir / "stamps.json", kStamps);
+  fixtures::write_blank_pdf(dir / "a.pdf");
+  fixtures::write_blank_pdf(dir / "b.pdf");
+  const std::string args = "stamp --stamps " + q(dir / "stamps.json") + " --out-dir " +
+                           q(dir.path()) + " " + q(dir / "a.pdf") + " " + q(dir / "b.pdf");
+  const Result piped = vellumark(args);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "");
+
+  std::string shown;
+  const std::string command = fixtures::quote(VM_VELLUMARK_EXE) + " " + args + " >/dev/null";
+  ASSERT_EQ(fixtures::run("script -qec " + fixtures::quote(command) + " /dev/null", &shown), 0)
+      << shown;
+  EXPECT_NE(shown.find("\r\x1b[K2/2 files, "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Stamped 2 of 2 files in "), std::string::npos) << shown;
 }
 
 }  // namespace
