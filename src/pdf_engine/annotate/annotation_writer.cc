@@ -1,14 +1,18 @@
 #include "pdf_engine/annotate/annotation_writer.h"
 
 #include <exception>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include <qpdf/QPDF.hh>
 
 #include "pdf_engine/annotate/appearance.h"
 #include "pdf_engine/document/document_io.h"
+#include "pdf_engine/document/incremental_update.h"
 #include "pdf_engine/annotate/fallback_appearance.h"
 #include "pdf_engine/annotate/geometry.h"
+#include "pdf_engine/annotate/own_stamps.h"
 #include "pdf_engine/annotate/page_frame.h"
 #include "pdf_engine/annotate/pdf_objects.h"
 #include "pdf_engine/annotate/stamp_checks.h"
@@ -20,21 +24,21 @@ namespace {
 
 // The page's existing annotations, references kept as references. An unreadable /Annots
 // counts as none.
-QPDFObjectHandle existing_annots(QPDFObjectHandle page) {
-  auto list = QPDFObjectHandle::newArray();
+std::vector<QPDFObjectHandle> existing_annots(QPDFObjectHandle page) {
+  std::vector<QPDFObjectHandle> list;
   try {
     if (!page.isDictionary()) return list;
     auto annots = page.getKey("/Annots");  // may be an indirect array
     if (annots.isArray()) {
-      for (int i = 0; i < annots.getArrayNItems(); ++i) list.appendItem(annots.getArrayItem(i));
+      for (int i = 0; i < annots.getArrayNItems(); ++i) list.push_back(annots.getArrayItem(i));
     }
   } catch (const std::exception&) {
-    return QPDFObjectHandle::newArray();
+    return {};
   }
   return list;
 }
 
-// The annotation of one stamp on a page shown as `frame`.
+// The annotation of one stamp on a page shown as `frame`, made in `doc`.
 QPDFObjectHandle make_annotation(QPDF& doc, const model::SaveStamp& stamp, const PageFrame& frame,
                                  Notices& notices) {
   const QPDFObjGen form_og = (stamp.elements && !stamp.elements->empty())
@@ -62,16 +66,55 @@ QPDFObjectHandle make_annotation(QPDF& doc, const model::SaveStamp& stamp, const
                    QPDFObjectHandle::newString(pdf_text_string_bytes(stamp.template_name)));
   annot.replaceKey("/AP", ap);
   annot.replaceKey("/F", QPDFObjectHandle::newInteger(4));  // print
+  annot.replaceKey(kOwnStampKey, own_stamp_value(stamp));
   return doc.makeIndirectObject(annot);
 }
 
-}  // namespace
+// A page's new /Annots: its entries (existing ones as they were) and whether they changed.
+struct PageAnnots {
+  std::vector<QPDFObjectHandle> items;
+  bool changed = false;
+};
 
-Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps) {
-  check_stamps(stamps);
-  Notices notices;
-  if (stamps.empty()) return notices;
+// Plans the /Annots of page `index` for its stamps; `make` builds the annotation of a stamp.
+PageAnnots plan_page(QPDFObjectHandle page, uint64_t index,
+                     const std::vector<const model::SaveStamp*>& stamps, OwnStamps own,
+                     const std::function<QPDFObjectHandle(const model::SaveStamp&)>& make) {
+  const auto existing = existing_annots(page);
+  std::vector<std::optional<model::SaveStamp>> written(existing.size());
+  for (size_t i = 0; i < existing.size(); ++i) written[i] = own_stamp(existing[i], index);
+  std::vector<bool> matched(existing.size(), false);
 
+  PageAnnots plan;
+  std::vector<const model::SaveStamp*> to_add;
+  for (const auto* s : stamps) {
+    model::SaveStamp here = *s;
+    here.page_index = index;
+    bool found = false;
+    for (size_t i = 0; i < existing.size() && !found; ++i) {
+      if (!matched[i] && written[i] && *written[i] == here) found = matched[i] = true;
+    }
+    if (!found) to_add.push_back(s);
+  }
+  for (size_t i = 0; i < existing.size(); ++i) {
+    if (own == OwnStamps::Replace && written[i] && !matched[i]) {
+      plan.changed = true;  // a stamp of ours the caller no longer has
+      continue;
+    }
+    plan.items.push_back(existing[i]);
+  }
+  for (const auto* s : to_add) {
+    plan.items.push_back(make(*s));
+    plan.changed = true;
+  }
+  return plan;
+}
+
+// Plans every page that has stamps (with Replace, every page) and hands each changed page to
+// `apply`. New objects are made in `objects`.
+void plan_pages(QPDF& doc, QPDF& objects, const std::vector<model::SaveStamp>& stamps, OwnStamps own,
+                Notices& notices,
+                const std::function<void(QPDFObjectHandle page, std::vector<QPDFObjectHandle> items)>& apply) {
   // Page index -> its stamps in input order; walked in page order.
   std::map<uint64_t, std::vector<const model::SaveStamp*>> by_page;
   for (const auto& s : stamps) by_page[s.page_index].push_back(&s);
@@ -82,31 +125,74 @@ Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps) 
   } catch (const std::exception& e) {
     throw EngineError(std::string("Failed to get page: ") + e.what());
   }
+  if (own == OwnStamps::Replace) {
+    for (uint64_t i = 0; i < pages.size(); ++i) by_page[i];  // every page, stamps or not
+  }
 
   for (const auto& [index, page_stamps] : by_page) {
     if (index >= pages.size()) continue;  // no such page: ignored
     QPDFObjectHandle page = pages[index];
-    auto annots = existing_annots(page);
     PageFrame frame;
     try {
       frame = page_frame(page);
     } catch (const std::exception&) {
       frame = PageFrame{};
     }
-    for (const auto* s : page_stamps) annots.appendItem(make_annotation(doc, *s, frame, notices));
+    auto plan = plan_page(page, index, page_stamps, own, [&](const model::SaveStamp& s) {
+      return make_annotation(objects, s, frame, notices);
+    });
+    if (!plan.changed) continue;
     try {
-      if (page.isDictionary()) page.replaceKey("/Annots", annots);
+      if (page.isDictionary()) apply(page, std::move(plan.items));
+    } catch (const EngineError&) {
+      throw;
     } catch (const std::exception& e) {
       throw EngineError(std::string("Failed to get page: ") + e.what());
     }
   }
+}
+
+// The stamps added to the document in memory, to be written whole.
+Notices add_in_memory(QPDF& doc, const std::vector<model::SaveStamp>& stamps, OwnStamps own) {
+  Notices notices;
+  plan_pages(doc, doc, stamps, own, notices, [](QPDFObjectHandle page, std::vector<QPDFObjectHandle> items) {
+    page.replaceKey("/Annots", QPDFObjectHandle::newArray(items));
+  });
   return notices;
 }
 
+}  // namespace
+
+Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps, OwnStamps own) {
+  check_stamps(stamps);
+  if (stamps.empty() && own == OwnStamps::Keep) return {};
+  return add_in_memory(doc, stamps, own);
+}
+
 Notices write_annotations(const std::filesystem::path& source, const std::filesystem::path& target,
-                          const std::vector<model::SaveStamp>& stamps) {
+                          const std::vector<model::SaveStamp>& stamps, OwnStamps own) {
   auto doc = document::load_document(source);
-  Notices notices = add_annotations(*doc, stamps);
+  check_stamps(stamps);
+  std::optional<std::string> obstacle = document::update_obstacle(*doc, source);
+  if (!obstacle) {
+    document::IncrementalUpdate update(*doc, source);
+    Notices notices;
+    plan_pages(*doc, update.objects(), stamps, own, notices,
+               [&update](QPDFObjectHandle page, std::vector<QPDFObjectHandle> items) {
+                 update.set_array(page, "/Annots", std::move(items));
+               });
+    // Reading the pages may have shown damage that qpdf repaired on the way.
+    obstacle = document::update_obstacle(*doc, source);
+    if (!obstacle) {
+      update.write(target, "Failed to save PDF: ");
+      return notices;
+    }
+    doc = document::load_document(source);
+  }
+  Notices notices = add_in_memory(*doc, stamps, own);
+  notices.insert(notices.begin(),
+                 Notice{Notice::Kind::Info, "Saved as a rewritten file, not as an update, because " +
+                                                *obstacle + "; digital signatures in it are no longer valid"});
   document::prepare_for_save(*doc);
   document::save_document(*doc, target, "Failed to save PDF: ");
   return notices;

@@ -11,12 +11,24 @@ class QPDF;
 
 namespace pdf_engine::annotate {
 
+// What a save does with the stamps this program wrote into the document before (own_stamps.h).
+enum class OwnStamps {
+  // They stay. A stamp equal to one of them on the same page is not written again, so saving
+  // the same stamps twice writes them once.
+  Keep,
+  // The stamps given are all of them: one equal to a stamp already there keeps that
+  // annotation as it is; the others are added; stamps already there that are not given are
+  // removed from their page's /Annots.
+  Replace,
+};
+
 // Adds one stamp annotation per stamp to the pages of `doc` (page_index counts pages from 0 in
 // page-tree order; stamps for pages that do not exist are ignored). Existing annotations of a
 // page stay in front of the new ones, references as references; the page's /Annots becomes a
 // direct array. Pages are walked in order and, per page, stamps in input order; each stamp
 // adds its appearance objects, then its annotation:
-//   << /Type /Annot /Subtype /Stamp /Rect [..] /Contents (name) /AP << /N form >> /F 4 >>
+//   << /Type /Annot /Subtype /Stamp /Rect [..] /Contents (name) /AP << /N form >> /F 4
+//      /VellumarkStamp (the stamp as JSON) >>
 // /Contents is a PDF text string (PDFDocEncoding, else UTF-16BE with a byte-order mark).
 // The stamp's x, y, width, height are in the page as shown (cut to its crop box, turned by
 // its /Rotate, origin at the lower-left of what is shown); /Rect is that box (for a turned
@@ -26,12 +38,21 @@ namespace pdf_engine::annotate {
 // Every stamp is checked first (stamp_checks.h), so a refused batch adds nothing. Throws
 // EngineError ("Invalid stamp: ...", "Failed to get page: ...").
 // Returns what was left out or done differently (notices.h).
-Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps);
+// `own` says what happens to the stamps written before (with Replace every page is looked at).
+Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps,
+                        OwnStamps own = OwnStamps::Keep);
 
-// Loads `source`, adds the stamps, prepares the document and writes it to `target` atomically
-// (the target is replaced only when complete; `target` may be `source`). Throws EngineError:
-// "Failed to load PDF: ...", add_annotations' errors, "Failed to save PDF: ...". Returns add_annotations' notices.
+// Loads `source`, adds the stamps as add_annotations does and writes `target` atomically (the
+// target is replaced only when complete; `target` may be `source`).
+// The output is an incremental update of the source: the source's bytes unchanged, then the
+// new annotations with their appearance objects and the page dictionaries that list them
+// (incremental_update.h), so existing digital signatures stay valid. When nothing changes the
+// output is a copy of the source. A source that cannot take an update (damaged and repaired on
+// loading, encrypted) is written whole instead, as a classic table, with an Info notice saying
+// so. Throws EngineError: "Failed to load PDF: ...", add_annotations' errors, "Failed to save
+// PDF: ...". Returns add_annotations' notices.
 Notices write_annotations(const std::filesystem::path& source, const std::filesystem::path& target,
-                          const std::vector<model::SaveStamp>& stamps);
+                          const std::vector<model::SaveStamp>& stamps,
+                          OwnStamps own = OwnStamps::Keep);
 
 }  // namespace pdf_engine::annotate

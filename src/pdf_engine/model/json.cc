@@ -347,6 +347,32 @@ Json to_value(const StampTemplate& t) {
   return o;
 }
 
+Json to_value(const SaveStamp& s) {
+  Json o = Json::object();
+  o["template_id"] = s.template_id;
+  o["template_name"] = s.template_name;
+  o["page_index"] = s.page_index;
+  o["x"] = number(s.x);
+  o["y"] = number(s.y);
+  o["width"] = number(s.width);
+  o["height"] = number(s.height);
+  // Keys sorted, so that the same stamp always gives the same text.
+  const std::map<std::string, std::string> sorted(s.fields.begin(), s.fields.end());
+  Json fields = Json::object();
+  for (const auto& [k, v] : sorted) fields[k] = v;
+  o["fields"] = std::move(fields);
+  o["color"] = opt(s.color);
+  if (s.elements) {
+    Json els = Json::array();
+    for (const auto& e : *s.elements) els.push_back(to_value(e));
+    o["elements"] = std::move(els);
+  } else {
+    o["elements"] = nullptr;
+  }
+  o["rotation"] = opt(s.rotation);
+  return o;
+}
+
 Json to_value(const DocumentInfo& info) {
   Json o = Json::object();
   o["path"] = info.path;
@@ -374,6 +400,9 @@ std::vector<StampTemplate> templates_from_json(std::string_view text) {
 }
 StampField field_from_json(std::string_view text) {
   return field_from_value(parse_json_strict(text));
+}
+SaveStamp save_stamp_from_json(std::string_view text) {
+  return save_stamp_from_value(parse_json_strict(text));
 }
 std::vector<SaveStamp> save_stamps_from_json(std::string_view text) {
   return save_stamps_from_value(parse_json_strict(text));
@@ -403,6 +432,7 @@ std::string to_json(const std::vector<StampTemplate>& ts, Layout layout) {
   return dump(a, layout);
 }
 std::string to_json(const DocumentInfo& info) { return dump(to_value(info), Layout::Compact); }
+std::string to_json(const SaveStamp& stamp) { return dump(to_value(stamp), Layout::Compact); }
 std::string to_json(const std::vector<std::string>& strings, Layout layout) {
   return dump(Json(strings), layout);
 }

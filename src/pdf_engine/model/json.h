@@ -29,6 +29,7 @@ enum class Layout { Compact, Pretty };
 StampTemplate template_from_json(std::string_view text);
 std::vector<StampTemplate> templates_from_json(std::string_view text);
 StampField field_from_json(std::string_view text);
+SaveStamp save_stamp_from_json(std::string_view text);
 std::vector<SaveStamp> save_stamps_from_json(std::string_view text);
 // Library side files: an array of strings; an object of strings.
 std::vector<std::string> strings_from_json(std::string_view text);
@@ -37,6 +38,7 @@ std::map<std::string, std::string> string_map_from_json(std::string_view text);
 std::string to_json(const StampTemplate& t, Layout layout = Layout::Compact);
 std::string to_json(const std::vector<StampTemplate>& ts, Layout layout = Layout::Compact);
 std::string to_json(const DocumentInfo& info);  // compact
+std::string to_json(const SaveStamp& stamp);     // compact, fields in key order
 std::string to_json(const std::vector<std::string>& strings, Layout layout = Layout::Compact);
 std::string to_json(const std::map<std::string, std::string>& map, Layout layout = Layout::Compact);
 

@@ -24,6 +24,7 @@ StampElement element_from_value(const Json& v);
 Json to_value(const StampTemplate& t);
 Json to_value(const StampField& f);
 Json to_value(const StampElement& e);
+Json to_value(const SaveStamp& s);
 Json to_value(const DocumentInfo& info);
 
 // Text of a value: compact, or pretty with two-space indentation. Invalid UTF-8 in strings is

@@ -79,7 +79,7 @@ struct StampTemplate {
   bool operator==(const StampTemplate&) const = default;
 };
 
-// One stamp placed on a page. Read only; never written.
+// One stamp placed on a page. Written into the annotations made from it, so it can be read back.
 struct SaveStamp {
   std::string template_id;
   std::string template_name;

@@ -343,7 +343,7 @@ TEST(WriteAnnotations, SaveFailureLeavesTargetAndNoTemporaryFile) {
   EXPECT_EQ(files_in(dir.path()), std::vector<std::filesystem::path>{"in.pdf"});
 }
 
-TEST(WriteAnnotations, CrossReferenceStreamInputIsWrittenWithATable) {
+TEST(WriteAnnotations, CrossReferenceStreamInputGetsACrossReferenceStreamUpdate) {
   fixtures::TempDir dir;
   fixtures::write_blank_pdf(dir / "plain.pdf");
   ASSERT_EQ(fixtures::run("qpdf --object-streams=generate " + fixtures::quote(dir / "plain.pdf") +
@@ -351,9 +351,13 @@ TEST(WriteAnnotations, CrossReferenceStreamInputIsWrittenWithATable) {
             0);
   ASSERT_NE(util::read_file(dir / "xref.pdf").find("/XRef"), std::string::npos);
   write_annotations(dir / "xref.pdf", dir / "out.pdf", {stamp(0, 1, 1, 10, 10)});
+  const std::string source = util::read_file(dir / "xref.pdf");
   const std::string bytes = util::read_file(dir / "out.pdf");
-  EXPECT_EQ(bytes.find("/XRef"), std::string::npos);
-  EXPECT_EQ(bytes.find("/ObjStm"), std::string::npos);
+  EXPECT_EQ(bytes.substr(0, source.size()), source);
+  const std::string update = bytes.substr(source.size());
+  EXPECT_NE(update.find("/Type /XRef"), std::string::npos);
+  EXPECT_NE(update.find("/Type /ObjStm"), std::string::npos);
+  EXPECT_EQ(update.find("\nxref\n"), std::string::npos);
   EXPECT_TRUE(fixtures::qpdf_check(dir / "out.pdf"));
 }
 

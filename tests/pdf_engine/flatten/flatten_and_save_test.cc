@@ -121,7 +121,7 @@ TEST(FlattenAndSave, WritesAClassicCrossReferenceTable) {
   expect_qpdf_check_passes(dir / "flat.pdf");
 }
 
-TEST(FlattenAndSave, WithoutStampsWritesWhatAPlainSaveWrites) {
+TEST(FlattenAndSave, WithoutStampsRewritesThePagesAsTheyAre) {
   TempDir dir;
   PdfBuilder b;
   auto page = courier_page(b);
@@ -131,7 +131,9 @@ TEST(FlattenAndSave, WithoutStampsWritesWhatAPlainSaveWrites) {
 
   flatten_and_save(dir / "in.pdf", dir / "flat.pdf", {});
   annotate::write_annotations(dir / "in.pdf", dir / "saved.pdf", {});
-  EXPECT_EQ(util::read_file(dir / "flat.pdf"), util::read_file(dir / "saved.pdf"));
+  // A plain save with nothing to add is a copy; flattening still writes one clean revision.
+  EXPECT_EQ(util::read_file(dir / "saved.pdf"), util::read_file(dir / "in.pdf"));
+  EXPECT_EQ(util::read_file(dir / "flat.pdf").find("/ObjStm"), std::string::npos);
 
   auto in = fixtures::load(dir / "in.pdf");
   auto out = fixtures::load(dir / "flat.pdf");

@@ -1,0 +1,47 @@
+#include "pdf_engine/annotate/own_stamps.h"
+
+#include <exception>
+
+#include <qpdf/QPDF.hh>
+
+#include "pdf_engine/document/document_io.h"
+#include "pdf_engine/model/json.h"
+
+namespace pdf_engine::annotate {
+
+QPDFObjectHandle own_stamp_value(const model::SaveStamp& stamp) {
+  return QPDFObjectHandle::newString(model::to_json(stamp));
+}
+
+std::optional<model::SaveStamp> own_stamp(QPDFObjectHandle annotation, uint64_t page_index) {
+  try {
+    if (!annotation.isDictionary()) return std::nullopt;
+    auto value = annotation.getKey(kOwnStampKey);
+    if (!value.isString()) return std::nullopt;
+    auto stamp = model::save_stamp_from_json(value.getStringValue());
+    stamp.page_index = page_index;
+    return stamp;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<model::SaveStamp> read_own_stamps(const std::filesystem::path& path) {
+  auto doc = document::load_document(path);
+  std::vector<model::SaveStamp> out;
+  auto pages = doc->getAllPages();
+  for (size_t i = 0; i < pages.size(); ++i) {
+    try {
+      auto annots = pages[i].getKey("/Annots");
+      if (!annots.isArray()) continue;
+      for (int k = 0; k < annots.getArrayNItems(); ++k) {
+        if (auto s = own_stamp(annots.getArrayItem(k), i)) out.push_back(std::move(*s));
+      }
+    } catch (const std::exception&) {
+      // an unreadable /Annots holds none of ours
+    }
+  }
+  return out;
+}
+
+}  // namespace pdf_engine::annotate

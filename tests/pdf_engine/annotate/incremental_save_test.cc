@@ -1,0 +1,249 @@
+// Saving stamps as an incremental update: the source's bytes stay as they are, the update holds
+// only what changed, readers see the stamps, and stamps written before are recognised.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "fixtures/pdf_fixtures.h"
+#include "pdf_engine/annotate/annotation_writer.h"
+#include "pdf_engine/annotate/own_stamps.h"
+#include "pdf_engine/document/incremental_update.h"
+#include "pdf_engine/flatten/pdf_fixture.h"
+#include "util/atomic_file.h"
+
+namespace pdf_engine::annotate {
+namespace {
+
+using fixtures::quote;
+using fixtures::TempDir;
+using model::SaveStamp;
+
+SaveStamp stamp(uint64_t page, double x, double y, const std::string& name = "Approved") {
+  SaveStamp s;
+  s.template_id = "approved";
+  s.template_name = name;
+  s.page_index = page;
+  s.x = x;
+  s.y = y;
+  s.width = 100;
+  s.height = 40;
+  return s;
+}
+
+std::vector<QPDFObjectHandle> annots(QPDF& doc, size_t page) {
+  QPDFObjectHandle p = doc.getAllPages().at(page);
+  auto a = p.getKey("/Annots");
+  return a.isArray() ? a.getArrayAsVector() : std::vector<QPDFObjectHandle>{};
+}
+
+std::vector<std::string> subtypes_and_names(QPDF& doc, size_t page) {
+  std::vector<std::string> out;
+  for (auto& a : annots(doc, page)) {
+    std::string s = a.getKey("/Subtype").getName();
+    if (a.getKey("/Contents").isString()) s += " " + a.getKey("/Contents").getUTF8Value();
+    out.push_back(s);
+  }
+  return out;
+}
+
+// Three 300 x 300 pages; the first has a /Text note in an /Annots array held as `annots_form`.
+enum class AnnotsForm { Direct, Indirect, InObjectStream, None };
+
+void write_source(const std::filesystem::path& path, AnnotsForm form, bool xref_stream) {
+  vm_test::PdfBuilder b;
+  for (int i = 0; i < 3; ++i) b.add_page("0 g 0 0 5 5 re f", "");
+  auto page = vm_test::page_of(b.doc(), 0);
+  if (form != AnnotsForm::None) {
+    auto note = b.add("<< /Type /Annot /Subtype /Text /Rect [250 250 270 270] /Contents (note) >>");
+    auto list = b.parse("[" + note.unparse() + "]");
+    page.replaceKey("/Annots", form == AnnotsForm::Direct ? list : b.doc().makeIndirectObject(list));
+  }
+  b.write(path, xref_stream || form == AnnotsForm::InObjectStream);
+}
+
+struct Source {
+  const char* name;
+  AnnotsForm form;
+  bool xref_stream;
+};
+const Source kSources[] = {
+    {"table, direct /Annots", AnnotsForm::Direct, false},
+    {"table, indirect /Annots", AnnotsForm::Indirect, false},
+    {"table, no /Annots", AnnotsForm::None, false},
+    {"stream, /Annots in an object stream", AnnotsForm::InObjectStream, true},
+    {"stream, direct /Annots", AnnotsForm::Direct, true},
+};
+
+// The newest cross-reference section of a file is a stream.
+bool newest_xref_is_stream(const std::string& bytes) {
+  auto at = document::parse_startxref(bytes.substr(bytes.size() - std::min<size_t>(bytes.size(), 1024)));
+  EXPECT_TRUE(at);
+  auto kind = document::section_is_stream(bytes.substr(static_cast<size_t>(*at), 64));
+  EXPECT_TRUE(kind);
+  return kind.value_or(false);
+}
+
+TEST(IncrementalSave, AppendsOneUpdateThatReadersShow) {
+  for (const auto& src : kSources) {
+    SCOPED_TRACE(src.name);
+    TempDir dir;
+    write_source(dir / "in.pdf", src.form, src.xref_stream);
+    const std::string before = util::read_file(dir / "in.pdf");
+    const auto notices = write_annotations(
+        dir / "in.pdf", dir / "out.pdf",
+        {stamp(0, 20, 200, "first"), stamp(2, 20, 20, "third page"), stamp(0, 20, 100, "second")});
+    EXPECT_TRUE(notices.empty());
+    const std::string after = util::read_file(dir / "out.pdf");
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_EQ(newest_xref_is_stream(after), src.xref_stream);
+    std::string check;
+    EXPECT_TRUE(fixtures::qpdf_check(dir / "out.pdf", &check)) << check;
+
+    // Only the two touched pages are written again: the middle page is where it was.
+    auto doc = fixtures::load(dir / "out.pdf");
+    auto source = fixtures::load(dir / "in.pdf");
+    const QPDFObjGen middle = vm_test::page_of(*source, 1).getObjGen();
+    const auto was = source->getXRefTable().at(middle), is = doc->getXRefTable().at(middle);
+    EXPECT_EQ(is.getType(), was.getType());
+    EXPECT_EQ(is.getType() == 1 ? is.getOffset() : is.getObjStreamNumber(),
+              was.getType() == 1 ? was.getOffset() : was.getObjStreamNumber());
+    std::vector<std::string> first = {"/Stamp first", "/Stamp second"};
+    if (src.form != AnnotsForm::None) first.insert(first.begin(), "/Text note");
+    EXPECT_EQ(subtypes_and_names(*doc, 0), first);
+    EXPECT_TRUE(annots(*doc, 1).empty());
+    EXPECT_EQ(subtypes_and_names(*doc, 2), std::vector<std::string>{"/Stamp third page"});
+    // The trailer is chained to the source's and keeps its first /ID.
+    EXPECT_EQ(doc->getTrailer().getKey("/ID").getArrayItem(0).unparse(),
+              source->getTrailer().getKey("/ID").getArrayItem(0).unparse());
+    EXPECT_NE(doc->getTrailer().getKey("/ID").getArrayItem(1).unparse(),
+              source->getTrailer().getKey("/ID").getArrayItem(1).unparse());
+
+    // Both renderers draw the stamps where they were placed (300 pt page, one pixel a point).
+    for (const auto& r : {vm_test::render(dir / "out.pdf", 1), vm_test::render_mupdf(dir / "out.pdf", 1)}) {
+      EXPECT_GT(r.ink(20, 300 - 240, 120, 300 - 200), 200);  // "first"
+      EXPECT_GT(r.ink(20, 300 - 140, 120, 300 - 100), 200);  // "second"
+    }
+    EXPECT_GT(vm_test::render(dir / "out.pdf", 3).ink(20, 300 - 60, 120, 300 - 20), 200);
+  }
+}
+
+TEST(IncrementalSave, EachSaveAppendsItsOwnUpdateAndAStampIsWrittenOnce) {
+  for (bool xref_stream : {false, true}) {
+    SCOPED_TRACE(xref_stream ? "stream" : "table");
+    TempDir dir;
+    write_source(dir / "doc.pdf", AnnotsForm::Direct, xref_stream);
+    const std::string original = util::read_file(dir / "doc.pdf");
+
+    // Saved over itself: the first stamp, then the same stamp and a second one.
+    write_annotations(dir / "doc.pdf", dir / "doc.pdf", {stamp(0, 20, 200, "one")});
+    const std::string once = util::read_file(dir / "doc.pdf");
+    EXPECT_EQ(once.substr(0, original.size()), original);
+    write_annotations(dir / "doc.pdf", dir / "doc.pdf", {stamp(0, 20, 200, "one"), stamp(1, 20, 20, "two")});
+    const std::string twice = util::read_file(dir / "doc.pdf");
+    EXPECT_EQ(twice.substr(0, once.size()), once);
+    EXPECT_TRUE(fixtures::qpdf_check(dir / "doc.pdf"));
+    auto doc = fixtures::load(dir / "doc.pdf");
+    EXPECT_EQ(subtypes_and_names(*doc, 0), (std::vector<std::string>{"/Text note", "/Stamp one"}));
+    EXPECT_EQ(subtypes_and_names(*doc, 1), (std::vector<std::string>{"/Stamp two"}));
+
+    // The same stamps once more change nothing at all.
+    write_annotations(dir / "doc.pdf", dir / "again.pdf", {stamp(0, 20, 200, "one"), stamp(1, 20, 20, "two")});
+    EXPECT_EQ(util::read_file(dir / "again.pdf"), twice);
+
+    // What opening returns: every stamp of ours, in page order, as it was placed.
+    auto read = read_own_stamps(dir / "doc.pdf");
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0], stamp(0, 20, 200, "one"));
+    EXPECT_EQ(read[1], stamp(1, 20, 20, "two"));
+  }
+}
+
+TEST(IncrementalSave, ReplacingOwnStampsMovesAndRemovesThem) {
+  TempDir dir;
+  write_source(dir / "in.pdf", AnnotsForm::Direct, false);
+  write_annotations(dir / "in.pdf", dir / "a.pdf",
+                    {stamp(0, 20, 200, "stays"), stamp(0, 20, 100, "moves"), stamp(2, 20, 20, "goes")});
+  auto moved = stamp(0, 150, 100, "moves");
+  write_annotations(dir / "a.pdf", dir / "b.pdf", {stamp(0, 20, 200, "stays"), moved}, OwnStamps::Replace);
+  EXPECT_TRUE(fixtures::qpdf_check(dir / "b.pdf"));
+  auto a = fixtures::load(dir / "a.pdf");
+  auto b = fixtures::load(dir / "b.pdf");
+  EXPECT_EQ(subtypes_and_names(*b, 0), (std::vector<std::string>{"/Text note", "/Stamp stays", "/Stamp moves"}));
+  EXPECT_EQ(annots(*b, 0)[1].getObjGen(), annots(*a, 0)[1].getObjGen());  // untouched: the same object
+  EXPECT_TRUE(annots(*b, 2).empty());
+  EXPECT_EQ(read_own_stamps(dir / "b.pdf"), (std::vector<SaveStamp>{stamp(0, 20, 200, "stays"), moved}));
+  const auto page = vm_test::render(dir / "b.pdf", 1);
+  EXPECT_EQ(page.ink(20, 300 - 140, 120, 300 - 100), 0);  // nothing left where it was
+  EXPECT_GT(page.ink(150, 300 - 140, 250, 300 - 100), 200);
+  EXPECT_EQ(vm_test::render(dir / "b.pdf", 3).ink(20, 300 - 60, 120, 300 - 20), 0);
+  EXPECT_GT(vm_test::render(dir / "a.pdf", 3).ink(20, 300 - 60, 120, 300 - 20), 200);
+}
+
+TEST(IncrementalSave, SourcesThatCannotTakeAnUpdateAreRewrittenAndSaySo) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& good, const std::filesystem::path& out)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"wrong startxref",
+       [](const auto& good, const auto& out) {
+         std::string bytes = util::read_file(good);
+         bytes.replace(bytes.rfind("startxref") + 10, 3, "999");
+         util::write_file_atomic(out, bytes);
+       },
+       "damaged"},
+      {"truncated",
+       [](const auto& good, const auto& out) {
+         std::string bytes = util::read_file(good);
+         util::write_file_atomic(out, bytes.substr(0, bytes.rfind("xref")));
+       },
+       "damaged"},
+      {"encrypted",
+       [](const auto& good, const auto& out) {
+         ASSERT_EQ(fixtures::run("qpdf --encrypt '' owner 256 -- " + quote(good) + " " + quote(out)), 0);
+       },
+       "encrypted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_source(dir / "good.pdf", AnnotsForm::Direct, false);
+    c.make(dir / "good.pdf", dir / "in.pdf");
+    const auto notices = write_annotations(dir / "in.pdf", dir / "out.pdf", {stamp(1, 20, 20, "x")});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, Notice::Kind::Info);
+    EXPECT_NE(notices[0].text.find(c.reason), std::string::npos) << notices[0].text;
+    EXPECT_TRUE(fixtures::qpdf_check(dir / "out.pdf"));
+    const std::string in = util::read_file(dir / "in.pdf");
+    EXPECT_NE(util::read_file(dir / "out.pdf").substr(0, in.size()), in);  // written whole
+    auto doc = fixtures::load(dir / "out.pdf");
+    EXPECT_EQ(subtypes_and_names(*doc, 1), std::vector<std::string>{"/Stamp x"});
+  }
+}
+
+TEST(IncrementalSave, FindsTheNewestCrossReferenceSection) {
+  struct Case {
+    const char* tail;
+    std::optional<int64_t> offset;
+  } cases[] = {
+      {"trailer\n<< >>\nstartxref\n1234\n%%EOF\n", 1234},
+      {"startxref\r\n99\r\n%%EOF", 99},
+      {"startxref 5 %%EOF startxref\n77\n%%EOF\ngarbage", 77},
+      {"startxref\n%%EOF", std::nullopt},
+      {"no marker here", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(document::parse_startxref(c.tail), c.offset) << c.tail;
+  EXPECT_EQ(document::section_is_stream("xref\n0 1\n"), false);
+  EXPECT_EQ(document::section_is_stream("\n12 0 obj\n<< /Type /XRef"), true);
+  EXPECT_EQ(document::section_is_stream("trailer"), std::nullopt);
+  EXPECT_EQ(document::section_is_stream("12 obj"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace pdf_engine::annotate
