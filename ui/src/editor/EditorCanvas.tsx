@@ -11,6 +11,7 @@ import "konva/lib/shapes/Text";
 import "konva/lib/shapes/Transformer";
 import { Ellipse, Group, Image as KonvaImage, Layer, Line, Path, Rect, Stage, Text, Transformer } from "react-konva/lib/ReactKonvaCore";
 import { shapeFor, stageGeometry } from "./canvasGeometry";
+import { measureOnCanvas } from "./textMeasure";
 import { limitBox, transformerSettings } from "./transformerRules";
 import type { ElementPatch, StampElement } from "./types";
 import { useImageCache } from "./useImageCache";
@@ -96,7 +97,7 @@ export function EditorCanvas({
   };
 
   const shape = (el: StampElement, i: number) => {
-    const spec = shapeFor(el, W);
+    const spec = shapeFor(el, W, measureOnCanvas);
     const common = { ref: keep(i), ...interaction(i) };
     switch (spec.kind) {
       case "rect":

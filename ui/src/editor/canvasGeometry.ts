@@ -3,6 +3,7 @@
 
 import { isHexColor } from "../preview/colors";
 import { canvasFont } from "./fonts";
+import { estimateTextWidth, type TextMeasure } from "./textMeasure";
 import type { StampElement } from "./types";
 
 export interface StageGeometry {
@@ -58,12 +59,11 @@ const n = (v: number | null | undefined, fallback: number) => (typeof v === "num
 interface Common {
   opacity: number;
   rotation: number;
-  strokeScaleEnabled: false;
 }
 
 export type ShapeSpec =
   | { kind: "rect"; props: Common & { x: number; y: number; width: number; height: number; cornerRadius: number; fill?: string; stroke?: string; strokeWidth: number } }
-  | { kind: "text"; props: Common & { x: number; y: number; text: string; fontSize: number; fontFamily: string; fontStyle: string; fill: string; align: string; width?: number; offsetX: number } }
+  | { kind: "text"; props: Common & { x: number; y: number; text: string; fontSize: number; fontFamily: string; fontStyle: string; fill: string; align: string; offsetX: number } }
   | { kind: "line"; props: Common & { x: 0; y: 0; points: number[]; stroke?: string; strokeWidth: number; hitStrokeWidth: number } }
   | { kind: "ellipse"; props: Common & { x: number; y: number; radiusX: number; radiusY: number; fill?: string; stroke?: string; strokeWidth: number } }
   | { kind: "image"; props: Common & { x: number; y: number; width: number; height: number; src: string } }
@@ -74,12 +74,15 @@ export type ShapeSpec =
  *
  * Every shape turns about the same point as the stamp preview and the PDF turn the element:
  * rectangles, images and texts about (x, y), ellipses about their centre, lines and paths about
- * the template origin (their shapes stand at (0, 0)). A centred text is laid out in a box as
- * wide as the canvas, held by its middle, so that it is centred on its x; a right-aligned text
- * likewise ends at its x.
+ * the template origin (their shapes stand at (0, 0)). A text's box fits the text; a centred one
+ * is held by its middle, so that it is centred on its x, a right-aligned one by its end, as the
+ * preview and the PDF place them; a long text is never cut off.
+ *
+ * Strokes, and the band on which an unfilled shape can be grabbed, are in template units: they
+ * grow with the zoom as the rest of the drawing does.
  */
-export function shapeFor(el: StampElement, W: number): ShapeSpec {
-  const common: Common = { opacity: n(el.opacity, 1), rotation: n(el.rotation, 0), strokeScaleEnabled: false };
+export function shapeFor(el: StampElement, _W: number, measure: TextMeasure = estimateTextWidth): ShapeSpec {
+  const common: Common = { opacity: n(el.opacity, 1), rotation: n(el.rotation, 0) };
   switch (el.type) {
     case "rect":
       return {
@@ -99,19 +102,22 @@ export function shapeFor(el: StampElement, W: number): ShapeSpec {
     case "text": {
       const font = canvasFont(el.fontFamily);
       const align = el.align === "center" || el.align === "right" ? el.align : "left";
+      const text = el.content ?? "";
+      const fontSize = n(el.fontSize, 12);
+      const width = align === "left" ? 0 : measure(text, fontSize, font.family, font.style);
       return {
         kind: "text",
         props: {
           ...common,
           x: n(el.x, 0),
           y: n(el.y, 0),
-          text: el.content ?? "",
-          fontSize: n(el.fontSize, 12),
+          text,
+          fontSize,
           fontFamily: font.family,
           fontStyle: font.style,
           fill: textColour(el.color),
           align,
-          ...(align === "left" ? { offsetX: 0 } : { width: W, offsetX: align === "center" ? W / 2 : W }),
+          offsetX: align === "center" ? width / 2 : width,
         },
       };
     }

@@ -78,6 +78,14 @@ function dragEnd(el: StampElement, st: Pick<ShapeState, "x" | "y"> & { rotation?
   }
 }
 
+/**
+ * How much a resize scaled a text: by the side handles its width, by the top and bottom handles
+ * its height; a corner takes whichever changed more. A text has one size, so both follow.
+ */
+export function textScale(st: Pick<ShapeState, "scaleX" | "scaleY">): number {
+  return Math.abs(st.scaleY - 1) > Math.abs(st.scaleX - 1) ? st.scaleY : st.scaleX;
+}
+
 /** Properties written at the end of a transform (resize or turn); the shape's scale is then reset to 1. */
 export function transformEndPatch(el: StampElement, st: ShapeState): ElementPatch {
   return tidy(transformEnd(el, st));
@@ -106,7 +114,7 @@ function transformEnd(el: StampElement, st: ShapeState): ElementPatch {
       return {
         x: st.x,
         y: st.y,
-        fontSize: Math.max(MIN_FONT_SIZE, num(el.fontSize, 12) * st.scaleX),
+        fontSize: Math.max(MIN_FONT_SIZE, num(el.fontSize, 12) * textScale(st)),
         rotation: st.rotation,
       };
     case "line":

@@ -73,6 +73,22 @@ describe("EditorCanvas", () => {
     view.unmount();
   });
 
+  it.each([1, 3, 6])("at zoom %d strokes and grab bands scale with the drawing; a centred text is held by its middle", (zoom) => {
+    const { stage, view } = mount({ zoom });
+    const [rect, line, text] = shapesOf(stage) as Konva.Shape[];
+    for (const shape of [rect, line]) {
+      expect(shape.strokeScaleEnabled()).toBe(true);
+      expect(shape.getAbsoluteScale().x).toBe(zoom);
+    }
+    // a 1-unit stroke is `zoom` pixels on screen; the line is grabbed on a 10-unit band
+    expect(rect.strokeWidth() * rect.getAbsoluteScale().x).toBe(zoom);
+    expect(line.hitStrokeWidth()).toBe(10);
+    // "{{date}}" measures 8 × 6 = 48 units at 100 (the fake context's size) × 12 / 100
+    expect(text.offsetX()).toBeCloseTo((48 * 12) / 100 / 2, 6);
+    expect(text.x()).toBe(100);
+    view.unmount();
+  });
+
   it("binds the transformer to the selected shape with the settings of its kind", () => {
     const { stage, view, props } = mount({ selectedIndex: 2 });
     const tr = stage.findOne("Transformer") as Konva.Transformer;

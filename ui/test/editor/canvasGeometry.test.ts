@@ -42,12 +42,15 @@ describe("shapes per kind", () => {
     ["path at the origin", { type: "path", d: "M0 0L5 5", fill: "#123456" }, { x: 0, y: 0, data: "M0 0L5 5", fill: "#123456" }],
     ["image", { type: "image", x: 1, y: 2, w: 30, h: 40, src: "data:x" }, { x: 1, y: 2, width: 30, height: 40, src: "data:x" }],
     ["left text fits", { type: "text", x: 10, y: 5, content: "{{date}}" }, { x: 10, y: 5, text: "{{date}}", fontSize: 12, fill: "#000", align: "left", offsetX: 0, fontFamily: "Helvetica, Arial, sans-serif", fontStyle: "normal" }],
-    ["centred text: a canvas-wide box held by its middle", { type: "text", x: 100, y: 5, content: "a", align: "center", color: "#ff0000" }, { x: 100, width: 200, offsetX: 100, align: "center", fill: "#ff0000" }],
-    ["right text ends at x", { type: "text", x: 150, y: 5, content: "a", align: "right" }, { x: 150, width: 200, offsetX: 200, align: "right" }],
+    ["centred text: a box fitting the text held by its middle", { type: "text", x: 100, y: 5, content: "abcd", align: "center", color: "#ff0000" }, { x: 100, offsetX: 24, align: "center", fill: "#ff0000" }],
+    ["right text ends at x", { type: "text", x: 150, y: 5, content: "abcd", align: "right" }, { x: 150, offsetX: 48, align: "right" }],
+    ["centred text wider than the canvas keeps its middle on x, not cut off", { type: "text", x: 100, y: 5, content: "x".repeat(40), align: "center" }, { x: 100, offsetX: 240 }],
     ["text colour that is not #rrggbb is black", { type: "text", x: 0, y: 0, content: "a", color: "red" }, { fill: "#000" }],
   ])("%s", (_n, el, expected) => {
-    const spec = shapeFor(el, W);
+    const spec = shapeFor(el, W, (text, size) => text.length * size);
     expect(spec.kind).toBe(el.type);
+    expect(spec.props).not.toHaveProperty("width", W);
+    expect(spec.props).not.toHaveProperty("strokeScaleEnabled");
     expect(spec.props).toMatchObject(expected);
   });
 });

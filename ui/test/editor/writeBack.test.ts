@@ -28,18 +28,17 @@ describe("drag end write-back", () => {
     expect(dragEndPatch(el, pos)).toEqual(expected);
   });
 
-  it("a centred text keeps its place: x is the box's new left edge plus half the canvas width", () => {
+  it("a centred text keeps its place: x is the middle of its box where it was dropped", () => {
     const el: StampElement = { type: "text", x: 100, y: 40, content: "NEW", align: "center" };
-    const shape = shapeFor(el, W);
+    const shape = shapeFor(el, W, (text, size) => text.length * size);
     if (shape.kind !== "text") throw new Error("text expected");
-    // the box is as wide as the canvas, held by its middle
-    expect(shape.props.width).toBe(W);
-    expect(shape.props.offsetX).toBe(W / 2);
-    // dragged 30 right and 5 down: the box's left edge goes from 0 to 30
+    // the box fits the text (36 wide) and is held by its middle
+    expect(shape.props.offsetX).toBe(18);
+    // dragged 30 right and 5 down: the box's left edge goes from 82 to 112
     const moved = { x: shape.props.x + 30, y: shape.props.y + 5 };
     const leftEdge = moved.x - shape.props.offsetX;
     const patch = dragEndPatch(el, moved);
-    expect(patch).toEqual({ x: leftEdge + W / 2, y: 45 });
+    expect(patch).toEqual({ x: leftEdge + 18, y: 45 });
     expect(patch.x).toBe(130);
   });
 
@@ -73,6 +72,8 @@ describe("transform end write-back", () => {
     ["ellipse", { type: "ellipse", cx: 0, cy: 0, rx: 10, ry: 4 }, { x: 7, y: 8, scaleX: 3, scaleY: 1, rotation: 45 }, { cx: 7, cy: 8, rx: 30, ry: 5, rotation: 45 }],
     ["ellipse without radii counts 20", { type: "ellipse", cx: 0, cy: 0 } as unknown as StampElement, { x: 0, y: 0, scaleX: 0.5, scaleY: 2, rotation: 0 }, { cx: 0, cy: 0, rx: 10, ry: 40, rotation: 0 }],
     ["text doubled in width doubles its size", { type: "text", x: 0, y: 0, content: "a", fontSize: 10 }, { x: 2, y: 3, scaleX: 2, scaleY: 1, rotation: 0 }, { x: 2, y: 3, fontSize: 20, rotation: 0 }],
+    ["text made taller by its top or bottom handle grows its size", { type: "text", x: 0, y: 10, content: "a", fontSize: 10 }, { x: 0, y: 4, scaleX: 1, scaleY: 1.5, rotation: 0 }, { x: 0, y: 4, fontSize: 15, rotation: 0 }],
+    ["text made lower by its bottom handle shrinks its size", { type: "text", x: 0, y: 10, content: "a", fontSize: 10 }, { x: 0, y: 10, scaleX: 1, scaleY: 0.5, rotation: 0 }, { x: 0, y: 10, fontSize: 5, rotation: 0 }],
     ["text size never below 4", { type: "text", x: 0, y: 0, content: "a" }, { x: 0, y: 0, scaleX: 0.1, scaleY: 0.1, rotation: 0 }, { x: 0, y: 0, fontSize: 4, rotation: 0 }],
     ["rect turned", { type: "rect", x: 0, y: 0, w: 10, h: 10 }, { x: 9, y: -2, scaleX: 1, scaleY: 1, rotation: 90 }, { x: 9, y: -2, w: 10, h: 10, rotation: 90 }],
   ])("%s", (_name, el, st, expected) => {
