@@ -1,4 +1,4 @@
-import { colourInputValue } from "./inputs";
+import { ColourInput } from "./ColourInput";
 import { NumberInput } from "./NumberInput";
 import { propertyInputs, type PropertyInput } from "./propertyFields";
 import type { ElementPatch, StampElement } from "./types";
@@ -6,7 +6,10 @@ import type { ElementPatch, StampElement } from "./types";
 export interface ElementPropertiesProps {
   element: StampElement;
   index: number;
-  onUpdate: (index: number, patch: ElementPatch) => void;
+  /** `typing` names the input: its changes in a row are one undo step */
+  onUpdate: (index: number, patch: ElementPatch, typing?: string) => void;
+  /** the user left an input */
+  onEndTyping?: () => void;
   onDelete: (index: number) => void;
   onMoveUp: (index: number) => void;
   onMoveDown: (index: number) => void;
@@ -15,9 +18,10 @@ export interface ElementPropertiesProps {
 }
 
 /** The side panel for the selected element: one input per property, each change one update. */
-export function ElementProperties({ element, index, onUpdate, onDelete, onMoveUp, onMoveDown, onCaret }: ElementPropertiesProps) {
+export function ElementProperties({ element, index, onUpdate, onEndTyping, onDelete, onMoveUp, onMoveDown, onCaret }: ElementPropertiesProps) {
   const values = element as unknown as Record<string, unknown>;
   const set = (prop: string, v: unknown) => onUpdate(index, { [prop]: v });
+  const type = (prop: string, v: unknown) => onUpdate(index, { [prop]: v }, prop);
 
   const row = (input: PropertyInput, key: number) => {
     switch (input.kind) {
@@ -39,9 +43,19 @@ export function ElementProperties({ element, index, onUpdate, onDelete, onMoveUp
         const id = `prop-${input.prop}`;
         let control;
         if (input.kind === "number") {
-          control = <NumberInput id={id} data-testid={id} step={input.step ?? 1} value={values[input.prop]} onValue={(v) => set(input.prop, v)} />;
+          control = (
+            <NumberInput
+              id={id}
+              data-testid={id}
+              step={input.step ?? 1}
+              rule={input.rule}
+              value={values[input.prop]}
+              onValue={(v) => type(input.prop, v)}
+              onCommit={onEndTyping}
+            />
+          );
         } else if (input.kind === "colour") {
-          control = <input id={id} data-testid={id} type="color" value={colourInputValue(values[input.prop])} onChange={(e) => set(input.prop, e.target.value.toLowerCase())} />;
+          control = <ColourInput id={id} value={values[input.prop]} clearable={input.clearable} onValue={(v) => type(input.prop, v)} onCommit={onEndTyping} />;
         } else if (input.kind === "text") {
           const v = values[input.prop];
           const prop = input.prop;
@@ -51,7 +65,8 @@ export function ElementProperties({ element, index, onUpdate, onDelete, onMoveUp
               data-testid={id}
               type="text"
               value={typeof v === "string" ? v : ""}
-              onChange={(e) => set(prop, e.target.value)}
+              onChange={(e) => type(prop, e.target.value)}
+              onBlur={onEndTyping}
               onSelect={(e) => onCaret?.(prop, e.currentTarget.selectionStart ?? e.currentTarget.value.length)}
             />
           );

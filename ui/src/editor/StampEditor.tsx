@@ -9,7 +9,9 @@ import { FieldsSection } from "./FieldsSection";
 import { ElementProperties } from "./ElementProperties";
 import { decodeInPage, importImage, type DecodeSize, type Invoke } from "./imageImport";
 import { LayerList } from "./LayerList";
-import { canRedo, canUndo, getTemplate } from "./templateEditorModel";
+import { cascaded } from "./newElements";
+import { DiscardQuestion } from "./DiscardQuestion";
+import { canRedo, canUndo, createTemplateEditorModel, getTemplate, hasUnsavedChanges } from "./templateEditorModel";
 import { TemplateSection } from "./TemplateSection";
 import type { StampElement, StampTemplate } from "./types";
 import { useTemplateEditor } from "./useTemplateEditor";
@@ -46,6 +48,12 @@ export function StampEditor({
   const { model } = ed;
   const [zoom, setZoom] = useState(DEFAULT_EDITOR_ZOOM);
   const [previewRotation, setPreviewRotation] = useState(false);
+  const [opened] = useState(() => getTemplate(createTemplateEditorModel(template, normalizeTemplate)));
+  const [askDiscard, setAskDiscard] = useState(false);
+  const cancel = () => {
+    if (hasUnsavedChanges(model, opened)) setAskDiscard(true);
+    else onClose();
+  };
   const rotation = model.template.rotation ?? 0;
   const { addElement } = ed;
 
@@ -83,7 +91,7 @@ export function StampEditor({
         <div className="stamp-editor-header">
           <h2>{"Edit Stamp: " + model.template.name}</h2>
           <div className="stamp-editor-actions">
-            <button type="button" className="btn btn-secondary" data-testid="editor-cancel" onClick={onClose}>
+            <button type="button" className="btn btn-secondary" data-testid="editor-cancel" onClick={cancel}>
               Cancel
             </button>
             <button type="button" className="btn btn-primary" data-testid="editor-save" onClick={() => onSave(getTemplate(model))}>
@@ -92,7 +100,7 @@ export function StampEditor({
           </div>
         </div>
         <EditorToolbar
-          onAddElement={addElement}
+          onAddElement={(el) => addElement(cascaded(el, model.elements, model.canvasWidth, model.canvasHeight))}
           onUndo={ed.undo}
           onRedo={ed.redo}
           canUndo={canUndo(model)}
@@ -161,6 +169,7 @@ export function StampEditor({
                 element={selected}
                 index={model.selectedIndex}
                 onUpdate={ed.updateElement}
+                onEndTyping={ed.endTyping}
                 onDelete={ed.deleteElement}
                 onMoveUp={ed.moveElementUp}
                 onMoveDown={ed.moveElementDown}
@@ -174,6 +183,7 @@ export function StampEditor({
           </div>
         </div>
       </div>
+      {askDiscard && <DiscardQuestion onKeep={() => setAskDiscard(false)} onDiscard={onClose} />}
     </div>
   );
 }

@@ -1,4 +1,4 @@
-import { colourInputValue, readCanvasHeight, readCanvasWidth } from "./inputs";
+import { colourInputValue, positive } from "./inputs";
 import { NumberInput } from "./NumberInput";
 
 export interface TemplateSectionProps {
@@ -38,7 +38,7 @@ export function TemplateSection(p: TemplateSectionProps) {
             id="template-width"
             data-testid="template-width"
             value={p.canvasWidth}
-            read={readCanvasWidth}
+            rule={positive}
             onValue={(w) => p.onCanvasSize(w, p.canvasHeight)}
           />
         </span>
@@ -48,7 +48,7 @@ export function TemplateSection(p: TemplateSectionProps) {
             id="template-height"
             data-testid="template-height"
             value={p.canvasHeight}
-            read={readCanvasHeight}
+            rule={positive}
             onValue={(h) => p.onCanvasSize(p.canvasWidth, h)}
           />
         </span>

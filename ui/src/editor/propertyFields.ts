@@ -1,19 +1,39 @@
 // The inputs of the element property panel, per element kind.
 
 import { EDITOR_FONTS } from "./fonts";
+import { anyNumber, fraction, notNegative, positive, type NumberRule } from "./inputs";
 import type { ElementType } from "./types";
 
 export type PropertyInput =
-  | { kind: "number"; label: string; prop: string; step?: number }
-  | { kind: "colour"; label: string; prop: string }
+  | { kind: "number"; label: string; prop: string; step?: number; rule: NumberRule }
+  | { kind: "colour"; label: string; prop: string; clearable: boolean }
   | { kind: "text"; label: string; prop: string }
   | { kind: "choice"; label: string; prop: string; options: { label: string; value: string }[]; fallback: string }
   | { kind: "hint"; text: string }
   | { kind: "imagePreview" }
   | { kind: "separator" };
 
-const num = (label: string, prop: string, step?: number): PropertyInput => ({ kind: "number", label, prop, ...(step ? { step } : {}) });
-const colour = (label: string, prop: string): PropertyInput => ({ kind: "colour", label, prop });
+/** Sizes must be above 0 (a font size of 0 is refused); widths and radii not below 0; opacity 0 to 1. */
+const RULES: Record<string, NumberRule> = {
+  w: positive,
+  h: positive,
+  rx: positive,
+  ry: positive,
+  fontSize: positive,
+  strokeWidth: notNegative,
+  cornerRadius: notNegative,
+  opacity: fraction,
+};
+
+const num = (label: string, prop: string, step?: number): PropertyInput => ({
+  kind: "number",
+  label,
+  prop,
+  rule: RULES[prop] ?? anyNumber,
+  ...(step ? { step } : {}),
+});
+/** Fills and strokes can be cleared; a text always has a colour. */
+const colour = (label: string, prop: string): PropertyInput => ({ kind: "colour", label, prop, clearable: prop !== "color" });
 
 export const PROPERTY_INPUTS: Record<ElementType, PropertyInput[]> = {
   rect: [num("X", "x"), num("Y", "y"), num("W", "w"), num("H", "h"), colour("Fill", "fill"), colour("Stroke", "stroke"), num("Stroke W", "strokeWidth", 0.5), num("Radius", "cornerRadius")],

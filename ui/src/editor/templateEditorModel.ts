@@ -16,6 +16,11 @@ export interface TemplateEditorModel {
   readonly canvasHeight: number;
   readonly undoStack: readonly (readonly StampElement[])[];
   readonly redoStack: readonly (readonly StampElement[])[];
+  /**
+   * The input being typed into ("3:x"): further changes from it join the change already
+   * recorded, so that typing "24.5" is one undo step. Cleared when the input is left.
+   */
+  readonly typing: string | null;
 }
 
 function deepCopy(list: readonly StampElement[]): StampElement[] {
@@ -40,14 +45,21 @@ export function createTemplateEditorModel(
     canvasHeight: sizeOr(template.height, DEFAULT_CANVAS_HEIGHT),
     undoStack: [],
     redoStack: [],
+    typing: null,
   };
 }
 
 /** A recorded change: the current list goes onto the undo stack (oldest dropped past the limit). */
-function record(m: TemplateEditorModel, elements: StampElement[], selectedIndex = m.selectedIndex): TemplateEditorModel {
+function record(
+  m: TemplateEditorModel,
+  elements: StampElement[],
+  selectedIndex = m.selectedIndex,
+  typing: string | null = null,
+): TemplateEditorModel {
+  if (typing !== null && m.typing === typing) return { ...m, elements, selectedIndex };
   const undoStack = [...m.undoStack, deepCopy(m.elements)];
   while (undoStack.length > HISTORY_LIMIT) undoStack.shift();
-  return { ...m, elements, selectedIndex, undoStack, redoStack: [] };
+  return { ...m, elements, selectedIndex, undoStack, redoStack: [], typing };
 }
 
 export function setElements(
@@ -62,10 +74,19 @@ export function addElement(m: TemplateEditorModel, element: StampElement): Templ
   return record(m, [...m.elements, element], m.elements.length);
 }
 
-export function updateElement(m: TemplateEditorModel, index: number, patch: ElementPatch): TemplateEditorModel {
+/**
+ * Merges `patch` into the element. With `typing` (the input's name), changes from the same input
+ * one after another are one undo step, until `endTyping`.
+ */
+export function updateElement(m: TemplateEditorModel, index: number, patch: ElementPatch, typing?: string): TemplateEditorModel {
   if (index < 0 || index >= m.elements.length) return m;
   const elements = m.elements.map((e, i) => (i === index ? ({ ...e, ...patch } as StampElement) : e));
-  return record(m, elements);
+  return record(m, elements, m.selectedIndex, typing === undefined ? null : `${index}:${typing}`);
+}
+
+/** The user left the input: the next change is a step of its own. */
+export function endTyping(m: TemplateEditorModel): TemplateEditorModel {
+  return m.typing === null ? m : { ...m, typing: null };
 }
 
 export function deleteElement(m: TemplateEditorModel, index: number): TemplateEditorModel {
@@ -92,7 +113,7 @@ export function moveElementDown(m: TemplateEditorModel, index: number): Template
 }
 
 export function setSelectedIndex(m: TemplateEditorModel, index: number | null): TemplateEditorModel {
-  return { ...m, selectedIndex: index };
+  return { ...m, selectedIndex: index, typing: null };
 }
 
 export function setCanvasSize(m: TemplateEditorModel, width: number, height: number): TemplateEditorModel {
@@ -120,14 +141,14 @@ export function undo(m: TemplateEditorModel): TemplateEditorModel {
   if (m.undoStack.length === 0) return m;
   const undoStack = m.undoStack.slice(0, -1);
   const elements = deepCopy(m.undoStack[m.undoStack.length - 1]);
-  return { ...m, elements, undoStack, redoStack: [...m.redoStack, deepCopy(m.elements)], selectedIndex: null };
+  return { ...m, elements, undoStack, redoStack: [...m.redoStack, deepCopy(m.elements)], selectedIndex: null, typing: null };
 }
 
 export function redo(m: TemplateEditorModel): TemplateEditorModel {
   if (m.redoStack.length === 0) return m;
   const redoStack = m.redoStack.slice(0, -1);
   const elements = deepCopy(m.redoStack[m.redoStack.length - 1]);
-  return { ...m, elements, redoStack, undoStack: [...m.undoStack, deepCopy(m.elements)], selectedIndex: null };
+  return { ...m, elements, redoStack, undoStack: [...m.undoStack, deepCopy(m.elements)], selectedIndex: null, typing: null };
 }
 
 export function canUndo(m: TemplateEditorModel): boolean {
@@ -150,4 +171,9 @@ export function getTemplate(m: TemplateEditorModel): StampTemplate {
     height: m.canvasHeight,
     elements: deepCopy(m.elements),
   };
+}
+
+/** Something would be lost by closing without saving: the template differs from `opened`. */
+export function hasUnsavedChanges(m: TemplateEditorModel, opened: StampTemplate): boolean {
+  return JSON.stringify(getTemplate(m)) !== JSON.stringify(opened);
 }

@@ -10,7 +10,8 @@ export function useTemplateEditor(template: StampTemplate, normalize: (t: StampT
   const ops = useMemo(
     () => ({
       addElement: (el: StampElement) => apply((m) => M.addElement(m, el)),
-      updateElement: (i: number, patch: ElementPatch) => apply((m) => M.updateElement(m, i, patch)),
+      updateElement: (i: number, patch: ElementPatch, typing?: string) => apply((m) => M.updateElement(m, i, patch, typing)),
+      endTyping: () => apply(M.endTyping),
       deleteElement: (i: number) => apply((m) => M.deleteElement(m, i)),
       moveElementUp: (i: number) => apply((m) => M.moveElementUp(m, i)),
       moveElementDown: (i: number) => apply((m) => M.moveElementDown(m, i)),

@@ -141,7 +141,7 @@ export function AppFrame() {
           key={state.editingTemplate.id}
           template={state.editingTemplate}
           onSave={(template) => void palette.onSaveEditor(template)}
-          onClose={() => dispatch({ type: "editTemplate", template: null })}
+          onClose={palette.onCloseEditor}
         />
       )}
       {state.paletteDrag && <DragPreview drag={state.paletteDrag} />}

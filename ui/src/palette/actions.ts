@@ -50,25 +50,17 @@ export function duplicateTemplate(t: StampTemplate, nowMs: number): StampTemplat
   return { ...deepCopy(t), id: t.id + "_copy_" + String(nowMs), name: t.name + " (Copy)" };
 }
 
-export async function createStamp(invoke: Invoke, stamps: readonly StampTemplate[], nowMs: number): Promise<Outcome> {
-  const template = newStampTemplate(nowMs);
-  try {
-    await invoke("save_stamp_template", { template });
-    await invoke("set_stamp_order", { order: [template.id, ...stamps.map((s) => s.id)] });
-  } catch (e) {
-    return failed(e);
-  }
-  return done({ refresh: true, edit: template });
+/**
+ * "+" opens the editor on a new template without storing anything: it reaches the library (first
+ * in the order) only when the editor saves it, so "+" then Cancel leaves nothing behind.
+ */
+export function createStamp(nowMs: number): Outcome {
+  return done({ refresh: false, edit: newStampTemplate(nowMs) });
 }
 
-export async function duplicateStamp(invoke: Invoke, template: StampTemplate, nowMs: number): Promise<Outcome> {
-  const copy = duplicateTemplate(template, nowMs);
-  try {
-    await invoke("save_stamp_template", { template: copy });
-  } catch (e) {
-    return failed(e);
-  }
-  return done({ refresh: true, edit: copy });
+/** Duplicate opens the editor on an unsaved copy; like a new template it is stored on save. */
+export function duplicateStamp(template: StampTemplate, nowMs: number): Outcome {
+  return done({ refresh: false, edit: duplicateTemplate(template, nowMs) });
 }
 
 export async function deleteStamp(invoke: Invoke, id: string): Promise<Outcome> {
@@ -119,9 +111,14 @@ export async function moveStamp(invoke: Invoke, stamps: readonly StampTemplate[]
   return done({ refresh: false, stamps: list });
 }
 
-export async function saveEditedStamp(invoke: Invoke, template: StampTemplate): Promise<Outcome> {
+/**
+ * Stores the editor's template; a template made with "+" is then put first in the palette order
+ * (`order`: its id followed by the ids of the palette as it is now).
+ */
+export async function saveEditedStamp(invoke: Invoke, template: StampTemplate, order?: string[]): Promise<Outcome> {
   try {
     await invoke("save_stamp_template", { template });
+    if (order) await invoke("set_stamp_order", { order });
   } catch (e) {
     return failed(e);
   }

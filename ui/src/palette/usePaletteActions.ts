@@ -32,6 +32,8 @@ const defaultInvoke: Invoke = (name, args) => invokeCommand(name, args ?? {});
 export function usePaletteActions(frame: PaletteFrame, invoke: Invoke = defaultInvoke, now: () => number = Date.now) {
   const latest = useRef(frame);
   latest.current = frame;
+  // The id of the template "+" opened the editor on, until it is saved or the editor closes.
+  const created = useRef<string | null>(null);
   return useMemo(() => {
     const handles: FrameHandles = {
       refreshStamps: () => latest.current.refreshStamps(),
@@ -40,17 +42,33 @@ export function usePaletteActions(frame: PaletteFrame, invoke: Invoke = defaultI
       setStamps: (l) => latest.current.setStamps(l),
     };
     const stamps = () => latest.current.stamps();
-    const run = (p: Promise<Outcome>) => p.then((o) => applyOutcome(o, handles));
+    const run = (p: Promise<Outcome> | Outcome) => Promise.resolve(p).then((o) => applyOutcome(o, handles));
     return {
-      onCreateStamp: () => void run(createStamp(invoke, stamps(), now())),
-      onDuplicateStamp: (t: StampTemplate) => void run(duplicateStamp(invoke, t, now())),
-      onEditStamp: (t: StampTemplate) => handles.setEditingTemplate(t),
+      onCreateStamp: () => {
+        const o = createStamp(now());
+        if (o.kind === "done" && o.edit) created.current = o.edit.id;
+        void run(o);
+      },
+      onDuplicateStamp: (t: StampTemplate) => void run(duplicateStamp(t, now())),
+      onEditStamp: (t: StampTemplate) => {
+        created.current = null;
+        handles.setEditingTemplate(t);
+      },
+      onCloseEditor: () => {
+        created.current = null;
+        handles.setEditingTemplate(null);
+      },
       onDeleteStamp: (id: string) => void run(deleteStamp(invoke, id)),
       onExportStamp: (id: string) => void run(exportStamp(invoke, id)),
       onImportStamp: () => void run(importStamp(invoke)),
       onResetStamps: () => void run(resetStamps(invoke)),
       onMoveStamp: (id: string, direction: MoveDirection) => void run(moveStamp(invoke, stamps(), id, direction)),
-      onSaveEditor: (t: StampTemplate) => run(saveEditedStamp(invoke, t)),
+      onSaveEditor: async (t: StampTemplate) => {
+        const order = created.current === t.id ? [t.id, ...stamps().filter((s) => s.id !== t.id).map((s) => s.id)] : undefined;
+        const ok = await run(saveEditedStamp(invoke, t, order));
+        if (ok && created.current === t.id) created.current = null;
+        return ok;
+      },
     };
   }, [invoke, now]);
 }

@@ -67,14 +67,14 @@ describe("StampEditor", () => {
     type("prop-fill", "#FF0000");
     fireEvent.click(screen.getByTestId("add-text"));
     type("prop-content", "Date: {{date}}");
-    type("prop-fontSize", "abc"); // not a number: 0
+    type("prop-fontSize", "abc"); // not a number: the size stays
     fireEvent.change(screen.getByTestId("prop-align"), { target: { value: "center" } });
     fireEvent.click(screen.getByTestId("editor-save"));
     const t = saved(onSave);
     expect(t.elements).toEqual([
       base.elements![0],
       { type: "rect", x: 20, y: 10, w: 50, h: 32, fill: "#ff0000", stroke: "#333333", strokeWidth: 1 },
-      { type: "text", x: 10, y: 10, content: "Date: {{date}}", fontSize: 0, fontFamily: "Helvetica", color: "#000000", align: "center" },
+      { type: "text", x: 10, y: 10, content: "Date: {{date}}", fontSize: 14, fontFamily: "Helvetica", color: "#000000", align: "center" },
     ]);
     expect(t.fields).toEqual(base.fields);
     expect(screen.getByTestId("layer-2").textContent).toContain("Date: {{date}}");
@@ -108,7 +108,7 @@ describe("StampEditor", () => {
     expect(fonts).toEqual(["Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Courier", "Courier-Bold", "Times-Roman", "Times-Bold"]);
   });
 
-  it("every keystroke is one undo step; undo clears the selection; rename is not undone", () => {
+  it("typing into an input is one undo step; undo clears the selection; rename is not undone", () => {
     const { onSave } = open();
     fireEvent.click(screen.getByTestId("layer-0"));
     type("prop-x", "1");
@@ -116,8 +116,9 @@ describe("StampEditor", () => {
     type("template-name", "Renamed");
     fireEvent.click(screen.getByTitle("Undo"));
     expect(screen.getByText("Select an element to edit its properties")).toBeTruthy();
+    expect((screen.getByTitle("Undo") as HTMLButtonElement).disabled).toBe(true);
     fireEvent.click(screen.getByTestId("editor-save"));
-    expect(saved(onSave)).toMatchObject({ name: "Renamed", elements: [{ x: 1 }] });
+    expect(saved(onSave)).toMatchObject({ name: "Renamed", elements: [{ x: 0 }] });
     fireEvent.click(screen.getByTitle("Redo"));
     fireEvent.click(screen.getByTestId("editor-save"));
     expect(saved(onSave)).toMatchObject({ elements: [{ x: 12 }] });
@@ -135,15 +136,16 @@ describe("StampEditor", () => {
     expect(saved(onSave).elements).toEqual([{ type: "rect", x: 1, y: 0, w: 1, h: 1 }]);
   });
 
-  it("canvas size: a width that is not a number or 0 becomes 200, a height 80", () => {
+  it("canvas size: a width or height that is emptied, not a number or not above 0 keeps the previous one", () => {
     const { onSave } = open();
     type("template-width", "300");
     type("template-height", "0");
     fireEvent.click(screen.getByTestId("editor-save"));
     expect(saved(onSave)).toMatchObject({ width: 300, height: 80 });
     type("template-width", "");
+    type("template-height", "abc");
     fireEvent.click(screen.getByTestId("editor-save"));
-    expect(saved(onSave).width).toBe(200);
+    expect(saved(onSave)).toMatchObject({ width: 300, height: 80 });
   });
 
   it("the rotation preview appears with a rotation and turns the canvas", () => {
@@ -173,10 +175,12 @@ describe("StampEditor", () => {
     expect(saved(onSave).elements![0]).toMatchObject({ x: 7, y: 9 });
   });
 
-  it("Cancel closes at once without saving", () => {
+  it("Cancel after an edit asks, and discarding closes without saving", () => {
     const { onSave, onClose } = open();
     fireEvent.click(screen.getByTestId("add-rect"));
     fireEvent.click(screen.getByTestId("editor-cancel"));
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByTestId("editor-discard"));
     expect(onClose).toHaveBeenCalledTimes(1);
     expect(onSave).not.toHaveBeenCalled();
   });
@@ -256,5 +260,81 @@ describe("StampEditor: fields", () => {
     expect(screen.queryByTestId("field-row-date")).toBeNull();
     fireEvent.click(screen.getByTestId("editor-save"));
     expect(saved(onSave).fields.map((f) => f.key)).toEqual(["by"]);
+  });
+});
+
+describe("StampEditor: behaviour", () => {
+  const undoCount = () => {
+    let n = 0;
+    while (!(screen.getByTestId("editor-undo") as HTMLButtonElement).disabled) {
+      fireEvent.click(screen.getByTestId("editor-undo"));
+      n++;
+    }
+    return n;
+  };
+
+  it("typing into one number input is one undo step; leaving it starts the next", () => {
+    open({ ...base, elements: [{ type: "rect", x: 0, y: 0, w: 10, h: 10 }] });
+    fireEvent.click(screen.getByTestId("layer-0"));
+    for (const t of ["2", "24", "24.", "24.5"]) type("prop-x", t);
+    fireEvent.blur(screen.getByTestId("prop-x"));
+    for (const t of ["1", "12"]) type("prop-y", t);
+    type("prop-x", "3");
+    expect(undoCount()).toBe(3);
+  });
+
+  it.each<[string, string, number]>([
+    ["an emptied field keeps the previous value", "", 10],
+    ["a font size of 0 is refused", "0", 10],
+    ["a negative font size is refused", "-4", 10],
+    ["a font size above 0 is taken", "7.5", 7.5],
+  ])("%s", (_, text, size) => {
+    const { onSave } = open({ ...base, elements: [{ type: "text", x: 0, y: 0, content: "a", fontSize: 10 }] });
+    fireEvent.click(screen.getByTestId("layer-0"));
+    type("prop-fontSize", text);
+    expect(screen.getByTestId("prop-fontSize").getAttribute("aria-invalid")).toBe(text === "0" || text === "-4" ? "true" : null);
+    fireEvent.click(screen.getByTestId("editor-save"));
+    expect((saved(onSave).elements![0] as { fontSize: number }).fontSize).toBe(size);
+  });
+
+  it("numbers show rounded; leaving the input shows the stored value again", () => {
+    open({ ...base, elements: [{ type: "rect", x: 24.675674, y: 0, w: 10, h: 10 }] });
+    fireEvent.click(screen.getByTestId("layer-0"));
+    expect((screen.getByTestId("prop-x") as HTMLInputElement).value).toBe("24.68");
+    type("prop-w", "");
+    fireEvent.blur(screen.getByTestId("prop-w"));
+    expect((screen.getByTestId("prop-w") as HTMLInputElement).value).toBe("10");
+  });
+
+  it("a fill can be cleared to none; an unfilled shape shows an empty swatch", () => {
+    const { onSave } = open({ ...base, elements: [{ type: "rect", x: 0, y: 0, w: 10, h: 10, fill: "#ff0000" }] });
+    fireEvent.click(screen.getByTestId("layer-0"));
+    const swatch = () => screen.getByTestId("prop-fill").parentElement!;
+    expect(swatch().classList.contains("unset")).toBe(false);
+    expect(screen.getByTestId("prop-stroke").parentElement!.classList.contains("unset")).toBe(true);
+    fireEvent.click(screen.getByTestId("clear-prop-fill"));
+    expect(swatch().classList.contains("unset")).toBe(true);
+    fireEvent.click(screen.getByTestId("editor-save"));
+    expect(saved(onSave).elements![0]).toMatchObject({ fill: "none" });
+  });
+
+  it("Cancel without changes closes at once; with changes it asks first", () => {
+    const { onClose } = open();
+    fireEvent.click(screen.getByTestId("editor-cancel"));
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("Cancel with unsaved changes asks: Keep Editing stays, Discard closes", () => {
+    const { onClose } = open();
+    type("template-name", "Renamed");
+    fireEvent.click(screen.getByTestId("editor-cancel"));
+    expect(screen.getByTestId("editor-discard-question")).toBeTruthy();
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByTestId("editor-keep-editing"));
+    expect(screen.queryByTestId("editor-discard-question")).toBeNull();
+    expect(screen.getByText("Edit Stamp: Renamed")).toBeTruthy();
+    fireEvent.click(screen.getByTestId("editor-cancel"));
+    fireEvent.click(screen.getByTestId("editor-discard"));
+    expect(onClose).toHaveBeenCalledTimes(1);
   });
 });

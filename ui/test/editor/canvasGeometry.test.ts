@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { CHECKERBOARD, shapeFor, stageGeometry } from "../../src/editor/canvasGeometry";
 import { canvasFont } from "../../src/editor/fonts";
-import { colourInputValue, numberInputValue, readCanvasHeight, readCanvasWidth, readNumber } from "../../src/editor/inputs";
+import { colourInputValue, fraction, isColourSet, isRefused, notNegative, numberInputValue, positive, readNumber, typedNumber } from "../../src/editor/inputs";
 import { limitBox, transformerSettings } from "../../src/editor/transformerRules";
 import type { StampElement } from "../../src/editor/types";
 
@@ -96,18 +96,38 @@ describe("inputs", () => {
     ["12", 12],
     ["1.5", 1.5],
     ["-3", -3],
-    ["", 0],
-    ["abc", 0],
+    ["", null],
+    ["abc", null],
     ["0x10", 0],
-  ])("%j reads as %d", (text, v) => expect(readNumber(text)).toBe(v));
+  ])("%j reads as %j", (text, v) => expect(readNumber(text)).toBe(v));
 
-  it("canvas sizes fall back to 200 × 80", () => {
-    expect([readCanvasWidth("abc"), readCanvasWidth("0"), readCanvasWidth("300")]).toEqual([200, 200, 300]);
-    expect([readCanvasHeight(""), readCanvasHeight("0"), readCanvasHeight("90")]).toEqual([80, 80, 90]);
+  it.each<[string, string, typeof positive, number | null, boolean]>([
+    ["an emptied field keeps the stored value", "", positive, null, false],
+    ["text that is no number keeps it, and is marked", "abc", positive, null, true],
+    ["a font size of 0 is refused", "0", positive, null, true],
+    ["a negative size is refused", "-2", positive, null, true],
+    ["a size above 0 is taken", "0.5", positive, 0.5, false],
+    ["a stroke width of 0 is taken", "0", notNegative, 0, false],
+    ["an opacity above 1 is refused", "1.5", fraction, null, true],
+  ])("%s", (_, text, rule, stored, refused) => {
+    expect(typedNumber(text, rule)).toBe(stored);
+    expect(isRefused(text, rule)).toBe(refused);
   });
 
-  it("number inputs stay empty for an absent value; colour inputs show #000000", () => {
-    expect([numberInputValue(undefined), numberInputValue(null), numberInputValue(2.5)]).toEqual(["", "", "2.5"]);
+  it.each<[unknown, string]>([
+    [undefined, ""],
+    [null, ""],
+    [2.5, "2.5"],
+    [24.675674, "24.68"],
+    [-0.001, "0"],
+    [1e-7, "0"],
+    [100, "100"],
+  ])("the number %j shows as %j", (v, shown) => {
+    expect(numberInputValue(v)).toBe(shown);
+  });
+
+  it("colour inputs show #000000 for an unset colour, and mark it unset (an empty swatch)", () => {
     expect([colourInputValue(undefined), colourInputValue("transparent"), colourInputValue("#AABBCC")]).toEqual(["#000000", "#000000", "#aabbcc"]);
+    expect([undefined, null, "", "none", "transparent", "#aabbcc"].map(isColourSet)).toEqual([false, false, false, false, false, true]);
   });
 });

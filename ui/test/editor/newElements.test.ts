@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { fittedImage, newElement, newEllipse, newLine, newRect, newText } from "../../src/editor/newElements";
+import { cascaded, fittedImage, newElement, newEllipse, newLine, newRect, newText } from "../../src/editor/newElements";
+import type { StampElement } from "../../src/editor/types";
 
 describe("toolbar add buttons", () => {
   it.each([
@@ -51,5 +52,35 @@ describe("image fit", () => {
     expect(el.y).toBeCloseTo(box.y, 9);
     expect(el.w).toBeCloseTo(box.w, 9);
     expect(el.h).toBeCloseTo(box.h, 9);
+  });
+});
+
+describe("new elements are cascaded", () => {
+  const at = (el: StampElement) => (el.type === "line" ? [el.x1, el.y1] : el.type === "ellipse" ? [el.cx - el.rx, el.cy - el.ry] : [(el as { x: number }).x, (el as { y: number }).y]);
+
+  it("elements added one after another each get a spot of their own", () => {
+    let list: StampElement[] = [];
+    for (const kind of ["rect", "rect", "text", "ellipse", "rect"] as const) list = [...list, cascaded(newElement(kind, 200, 80), list, 200, 80)];
+    expect(list.map(at)).toEqual([
+      [10, 10],
+      [18, 18],
+      [26, 26],
+      [34, 34],
+      // four steps reach the bottom of an 80-high canvas: the fifth starts again at the top
+      [18, 10],
+    ]);
+  });
+
+  it.each<[string, StampElement[], number[]]>([
+    ["a free spot is taken as it is", [{ type: "rect", x: 0, y: 0, w: 200, h: 80 }], [10, 10]],
+    ["a freed spot is used again", [{ type: "rect", x: 18, y: 18, w: 5, h: 5 }], [10, 10]],
+    ["past the bottom of a low canvas it starts again a step further right", [{ type: "text", x: 10, y: 10, content: "" }, { type: "text", x: 18, y: 18, content: "" }], [18, 10]],
+  ])("%s", (_, existing, spot) => {
+    expect(at(cascaded(newElement("rect", 200, 40), existing, 200, 40))).toEqual(spot);
+  });
+
+  it("a line moves as a whole", () => {
+    const first = newElement("line", 200, 80);
+    expect(cascaded(first, [first], 200, 80)).toMatchObject({ x1: 18, y1: 48, x2: 88, y2: 48 });
   });
 });

@@ -28,17 +28,23 @@ function bridge(answers: Record<string, unknown> = {}) {
 }
 
 describe("frame actions: command sequences", () => {
-  it("create saves the new template, puts it first in the order and opens it", async () => {
-    const b = bridge();
-    const o = await createStamp(b.invoke, [T("A"), T("B")], 1700000000123);
+  it("create opens the editor on a new template and stores nothing yet", () => {
+    const o = createStamp(1700000000123);
     const t = newStampTemplate(1700000000123);
     expect(t.id).toBe("custom_1700000000123");
     expect(t.name).toBe("New Stamp");
+    expect(o).toEqual({ kind: "done", refresh: false, edit: t });
+  });
+
+  it("saving a new template stores it and then puts it first in the order", async () => {
+    const b = bridge();
+    const t = newStampTemplate(7);
+    const o = await saveEditedStamp(b.invoke, t, ["custom_7", "A", "B"]);
     expect(b.calls).toEqual([
       ["save_stamp_template", { template: t }],
-      ["set_stamp_order", { order: ["custom_1700000000123", "A", "B"] }],
+      ["set_stamp_order", { order: ["custom_7", "A", "B"] }],
     ]);
-    expect(o).toEqual({ kind: "done", refresh: true, edit: t });
+    expect(o).toEqual({ kind: "done", refresh: true, closeEditor: true });
   });
 
   it("the new template has the blue frame and the centred NEW STAMP text", () => {
@@ -57,20 +63,18 @@ describe("frame actions: command sequences", () => {
     });
   });
 
-  it("a failed save stops create before the order is sent", async () => {
+  it("a failed save stops before the order is sent", async () => {
     const b = bridge({ save_stamp_template: new Error("Failed to write stamps: disk full") });
-    const o = await createStamp(b.invoke, [T("A")], 5);
+    const o = await saveEditedStamp(b.invoke, T("custom_5"), ["custom_5", "A"]);
     expect(b.calls.map((c) => c[0])).toEqual(["save_stamp_template"]);
     expect(o).toEqual({ kind: "error", message: "Failed to write stamps: disk full" });
   });
 
-  it("duplicate saves a deep copy named '(Copy)' and opens it", async () => {
-    const b = bridge();
+  it("duplicate opens the editor on an unsaved deep copy named '(Copy)'", () => {
     const orig: StampTemplate = { ...T("approved", "Approved"), fields: [{ key: "by", label: "By", field_type: "text", default_value: "" }] };
-    const o = await duplicateStamp(b.invoke, orig, 42);
+    const o = duplicateStamp(orig, 42);
     const copy = { ...orig, id: "approved_copy_42", name: "Approved (Copy)" };
-    expect(b.calls).toEqual([["save_stamp_template", { template: copy }]]);
-    expect(o).toEqual({ kind: "done", refresh: true, edit: copy });
+    expect(o).toEqual({ kind: "done", refresh: false, edit: copy });
     if (o.kind === "done") expect(o.edit!.fields).not.toBe(orig.fields);
   });
 

@@ -35,17 +35,38 @@ function library(extra: Record<string, (args: Record<string, unknown>) => unknow
 const names = () => Array.from(document.querySelectorAll(".stamp-card-name")).map((e) => e.textContent);
 
 describe("the palette in the frame", () => {
-  it("+ saves a new template first in the order, reloads, and opens the editor on it", async () => {
+  it("+ opens the editor on a new template; Save stores it first in the order and reloads", async () => {
     native = library();
     render(<AppFrame />);
     await screen.findByTestId("stamp-paid");
     await act(async () => fireEvent.click(screen.getByTitle("Create new stamp")));
     await screen.findByText("Edit Stamp: New Stamp");
+    expect(native.calls("save_stamp_template")).toEqual([]);
+    await act(async () => fireEvent.click(screen.getByTestId("editor-save")));
+    await waitFor(() => expect(screen.queryByTestId("stamp-editor")).toBeNull());
     const saved = native.calls("save_stamp_template")[0].template as StampTemplate;
     expect(saved.id).toMatch(/^custom_\d+$/);
     expect(native.calls("set_stamp_order")).toEqual([{ order: [saved.id, "paid", "approved"] }]);
     expect(native.calls("get_stamps").length).toBe(2);
     expect(screen.getByTestId("stamp-new-stamp")).toBeTruthy();
+  });
+
+  it.each(["Create new stamp", "duplicate"])("%s then Cancel leaves no template behind", async (how) => {
+    native = library();
+    render(<AppFrame />);
+    const card = await screen.findByTestId("stamp-paid");
+    if (how === "duplicate") {
+      fireEvent.contextMenu(card);
+      await act(async () => fireEvent.click(screen.getByText("Duplicate")));
+    } else {
+      await act(async () => fireEvent.click(screen.getByTitle(how)));
+    }
+    await screen.findByTestId("stamp-editor");
+    await act(async () => fireEvent.click(screen.getByTestId("editor-cancel")));
+    expect(screen.queryByTestId("stamp-editor")).toBeNull();
+    expect(native.calls("save_stamp_template")).toEqual([]);
+    expect(native.calls("set_stamp_order")).toEqual([]);
+    expect(names()).toEqual(["Paid", "Approved By"]);
   });
 
   it("editor save stores the edited template and closes; a failure keeps the editor open with the toast", async () => {
