@@ -296,3 +296,67 @@ TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field made in the editor alone: "{{inspector}}" typed into a text becomes a field of the
+// stamp, the placement asks for it, and the typed value is the stamp's text in the saved PDF.
+TEST(EditorFlow, FieldTypedIntoATextIsAskedForAndPrinted) {
+  const auto work = app().work_dir();
+  const auto source = work / "inspection.pdf";
+  fixtures::write_blank_pdf(source, 1);
+  ASSERT_TRUE(app().eval("return !!(await window.__tutorial_open_file(" +
+                         js_string(source.string()) + "))") == true);
+  ASSERT_TRUE(wait_for(by_test_id("page-container")));
+  const Offset o = measure_offset();
+
+  click(o, "[title=\"Create new stamp\"]");
+  ASSERT_TRUE(wait_for(by_test_id("stamp-editor")));
+  type_into(o, "template-name", "Quality Check");
+  // The "NEW STAMP" text: its content with a placeholder, typed with the keyboard.
+  click(o, by_test_id("layer-1"));
+  ASSERT_TRUE(wait_for(by_test_id("prop-content")));
+  type_into(o, "prop-content", "Checked by {{inspector}}");
+  type_into(o, "prop-fontSize", "12");
+  ASSERT_TRUE(wait_for(by_test_id("field-row-inspector"))) << "the placeholder shows as a field";
+  EXPECT_EQ(app().eval("return document.querySelector('[data-testid=\"field-label-inspector\"]').value"),
+            "Inspector");
+  type_into(o, "field-label-inspector", "Inspected by");
+
+  std::this_thread::sleep_for(300ms);
+  screenshot(e2e::source_dir() / "tests" / "output" / "editor-fields.png");
+
+  click(o, by_test_id("editor-save"));
+  ASSERT_TRUE(wait_for(by_test_id("stamp-editor"), false));
+  ASSERT_TRUE(wait_for(by_test_id("stamp-quality-check")));
+  const Json saved = find_template("Quality Check");
+  ASSERT_TRUE(saved.is_object()) << stamps().dump();
+  EXPECT_EQ(saved.at("fields"), Json::parse(R"([{"key":"inspector","label":"Inspected by",)"
+                                            R"("field_type":"text","default_value":""}])"));
+
+  // Arm the card, click the page: the dialog asks for exactly that field.
+  click(o, by_test_id("stamp-quality-check"));
+  const Rect page = query(by_test_id("page-container"));
+  click_at(o, page.x + 300, page.y + 200);
+  ASSERT_TRUE(wait_for(by_test_id("field-inspector")));
+  EXPECT_EQ(app().eval("return document.querySelectorAll('[data-testid=\"field-values-dialog\"] input').length"), 1);
+  EXPECT_EQ(app().eval("return document.querySelector('[data-testid=\"field-values-dialog\"] label').textContent"),
+            "Inspected by");
+  type_into(o, "field-inspector", "Dana Scully");
+  click(o, by_test_id("place-stamp"));
+  ASSERT_TRUE(wait_for(by_test_id("field-inspector"), false));
+  ASSERT_TRUE(wait_until("document.querySelectorAll('.stamp-overlay').length === 1"));
+
+  const auto out = work / "inspected.pdf";
+  app().answer_dialogs({out.string()});
+  click(o, by_test_id("save-as"));
+  ASSERT_TRUE(wait_for_file(out));
+  std::this_thread::sleep_for(300ms);
+
+  std::string text;
+  ASSERT_EQ(e2e::run("pdftotext " + e2e::quote(out) + " -", &text), 0) << text;
+  EXPECT_NE(text.find("Checked by Dana Scully"), std::string::npos) << text;
+  EXPECT_EQ(text.find("{{inspector}}"), std::string::npos) << text;
+}
+
+}  // namespace
