@@ -169,6 +169,12 @@ int cmd_stamp(const Args& args, std::ostream& out, std::ostream& err) {
       err << e.what() << "\n";
       return 1;
     }
+    std::error_code ec;  // a missing folder is made, with its parents
+    std::filesystem::create_directories(*o.out_dir, ec);
+    if (ec) {
+      err << "Failed to create folder " << util::path_text(*o.out_dir) << ": " << ec.message() << "\n";
+      return 1;
+    }
   }
   return stamp_all(sources, outputs, stamps, o, out, err);
 }

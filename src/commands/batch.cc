@@ -1,5 +1,12 @@
 #include "commands/batch.h"
 
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
 #include "commands/error.h"
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/flatten/flatten.h"
@@ -10,16 +17,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether two paths name the same file: the same normalised absolute path, or (when both
-// exist) the same file through links.
-bool same_file(const fs::path& a, const fs::path& b) {
-  std::error_code ec1, ec2;
-  const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec1), ec1);
-  const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec2), ec2);
-  if (!ec1 && !ec2 && ca == cb) return true;
+// A file's identity on disk, and its path as the system resolves it; each computed once per
+// path, so the check below stays linear in the number of files.
+struct FileKey {
+  std::string resolved;                 // absolute, links followed as far as they exist
+  std::optional<std::pair<dev_t, ino_t>> inode;  // when the file exists
+};
+
+FileKey key_of(const fs::path& p) {
+  FileKey k;
   std::error_code ec;
-  return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec) && !ec;
+  fs::path abs = fs::absolute(p, ec);
+  if (ec) abs = p;
+  const fs::path canon = fs::weakly_canonical(abs, ec);
+  k.resolved = (ec ? abs.lexically_normal() : canon).native();
+  struct stat st {};
+  if (::stat(p.c_str(), &st) == 0) k.inode = std::make_pair(st.st_dev, st.st_ino);
+  return k;
 }
+
+struct InodeHash {
+  size_t operator()(const std::pair<dev_t, ino_t>& v) const {
+    return std::hash<uint64_t>()(static_cast<uint64_t>(v.first) * 1000003u ^ static_cast<uint64_t>(v.second));
+  }
+};
 
 }  // namespace
 
@@ -42,11 +63,17 @@ std::vector<fs::path> output_paths(const std::vector<fs::path>& sources, const f
 
 void refuse_outputs_that_are_sources(const std::vector<fs::path>& sources,
                                      const std::vector<fs::path>& outputs) {
+  std::unordered_set<std::string> paths;
+  std::unordered_set<std::pair<dev_t, ino_t>, InodeHash> inodes;
+  for (const auto& src : sources) {
+    FileKey k = key_of(src);
+    paths.insert(std::move(k.resolved));
+    if (k.inode) inodes.insert(*k.inode);
+  }
   for (const auto& out : outputs) {
-    for (const auto& src : sources) {
-      if (same_file(out, src)) {
-        throw CommandError("Output file would replace a source file: " + util::path_text(out));
-      }
+    const FileKey k = key_of(out);
+    if (paths.count(k.resolved) || (k.inode && inodes.count(*k.inode))) {
+      throw CommandError("Output file would replace a source file: " + util::path_text(out));
     }
   }
 }

@@ -115,6 +115,22 @@ TEST(CliStamp, ErrorsGoToStandardErrorWithNonZeroStatus) {
   EXPECT_FALSE(fs::exists(dir / "o.pdf"));
 }
 
+// --out-dir makes a missing folder (with its parents); one that cannot be made is named.
+TEST(CliStamp, OutDirIsCreatedWhenMissing) {
+  fixtures::TempDir dir;
+  util::write_file_atomic(dir / "stamps.json", kStamps);
+  fixtures::write_blank_pdf(dir / "a.pdf");
+  util::write_file_atomic(dir / "file", "not a folder");
+  const std::string stamps = "stamp --stamps " + q(dir / "stamps.json");
+  const Result made = vellumark(stamps + " --out-dir " + q(dir / "new" / "deeper") + " " + q(dir / "a.pdf"));
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(fixtures::qpdf_check(dir / "new" / "deeper" / "a_stamped.pdf"));
+  const Result blocked = vellumark(stamps + " --out-dir " + q(dir / "file" / "sub") + " " + q(dir / "a.pdf"));
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_TRUE(blocked.err.starts_with("Failed to create folder " + (dir / "file" / "sub").string() + ": "))
+      << blocked.err;
+}
+
 // A batch of five, the third not a PDF: every other input is written, results come in the
 // order of the inputs whatever the number of jobs, and the outputs are the same bytes.
 TEST(CliStamp, ManyJobsReportEveryInputInOrderAndWriteTheSameBytes) {

@@ -109,6 +109,8 @@ TEST(BatchStamp, RefusesToOverwriteASourceBeforeWritingAnything) {
   fixtures::write_blank_pdf(dir / "in" / "x.pdf");
   fixtures::write_blank_pdf(dir / "in" / "x_stamped.pdf");
   fs::create_directory_symlink(dir / "in", dir / "link");
+  fs::create_directories(dir / "other");
+  fs::create_hard_link(dir / "in" / "x.pdf", dir / "other" / "y_stamped.pdf");
   struct Case {
     const char* name;
     std::vector<fs::path> sources;
@@ -117,6 +119,7 @@ TEST(BatchStamp, RefusesToOverwriteASourceBeforeWritingAnything) {
       {"same path", {dir / "in" / "x.pdf", dir / "in" / "x_stamped.pdf"}, dir / "in"},
       {"through a link", {dir / "in" / "x.pdf", dir / "in" / "x_stamped.pdf"}, dir / "link"},
       {"unnormalised", {dir / "in" / "x.pdf", dir / "in" / "." / "x_stamped.pdf"}, dir / "in" / ".." / "in"},
+      {"a hard link to a source", {dir / "in" / "x.pdf", dir / "y.pdf"}, dir / "other"},
   };
   for (const auto& c : cases) {
     const std::string before = util::read_file(dir / "in" / "x_stamped.pdf");
@@ -129,6 +132,7 @@ TEST(BatchStamp, RefusesToOverwriteASourceBeforeWritingAnything) {
     }
     EXPECT_EQ(util::read_file(dir / "in" / "x_stamped.pdf"), before) << c.name;
     EXPECT_FALSE(fs::exists(dir / "in" / "x_stamped_stamped.pdf")) << c.name;
+    EXPECT_FALSE(fs::exists(dir / "other" / "x_stamped.pdf")) << c.name;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/flatten/pdf_fixture.h"
 #include "pdf_engine/signature/resolve.h"
 
@@ -128,11 +129,12 @@ class SignedFiles : public ::testing::Test {
   }
 
   // Signs `in` into `out` with a new signature field; returns pdfsig's report on `out`.
-  std::string sign(const std::filesystem::path& in, const std::filesystem::path& out) {
+  std::string sign(const std::filesystem::path& in, const std::filesystem::path& out,
+                   const std::string& field = "Approval") {
     std::string nss = "sql:" + (dir_ / "nss").string();
     std::string text;
     EXPECT_EQ(fixtures::run("pdfsig -nssdir " + quote(nss) + " -add-signature -nick signer"
-                            " -new-signature-field-name Approval " + quote(in) + " " + quote(out), &text),
+                            " -new-signature-field-name " + field + " " + quote(in) + " " + quote(out), &text),
               0)
         << text;
     return report(out);
@@ -169,6 +171,42 @@ TEST_F(SignedFiles, ASignedFileIsSeenAsSigned) {
   vm_test::write(*doc, no_flags);
   EXPECT_NE(report(no_flags).find("Signature Field Name: Approval"), std::string::npos);
   EXPECT_TRUE(has_digital_signatures(no_flags));
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Stamps are added as an update after the signed bytes, so every signature still verifies;
+// the new revision is honestly not covered by them.
+TEST_F(SignedFiles, StampingKeepsEverySignatureValid) {
+  for (bool object_streams : {false, true}) {
+    SCOPED_TRACE(object_streams ? "cross-reference stream" : "table");
+    PdfBuilder b;
+    b.add_page("0 g 10 10 50 50 re f", "");
+    b.write(dir_ / "plain.pdf", object_streams);
+    sign(dir_ / "plain.pdf", dir_ / "once.pdf", "First");
+    sign(dir_ / "once.pdf", dir_ / "twice.pdf", "Second");
+    ASSERT_EQ(count(report(dir_ / "twice.pdf"), "Signature is Valid"), 2u) << report(dir_ / "twice.pdf");
+
+    model::SaveStamp stamp;
+    stamp.template_id = "received";
+    stamp.template_name = "RECEIVED";
+    stamp.x = 100;
+    stamp.y = 150;
+    stamp.width = 150;
+    stamp.height = 50;
+    for (const char* file : {"once.pdf", "twice.pdf"}) {
+      const auto out = dir_ / (std::string("stamped-") + file);
+      EXPECT_TRUE(annotate::write_annotations(dir_ / file, out, {stamp}).empty());
+      const std::string text = report(out);
+      EXPECT_EQ(count(text, "Signature is Valid"), count(text, "Signature #")) << text;
+      EXPECT_EQ(count(text, "Total document signed"), 0u) << text;
+      EXPECT_GT(vm_test::render(out).ink(100, 300 - 200, 250, 300 - 150), 500) << file;
+    }
+  }
 }
 
 }  // namespace
