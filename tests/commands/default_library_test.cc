@@ -186,6 +186,15 @@ TEST(DefaultLibraryTest, WholeLibraryOnOnePage) {
       << output;
   util::write_file_atomic(png, util::read_file(dir / "library.png"));
 
+  // The generated looks are saved in the face the interface draws them in: Poppins Bold,
+  // embedded, and their names read back as text.
+  std::string structure, text;
+  ASSERT_EQ(fixtures::run("qpdf --qdf --object-streams=disable " + fixtures::quote(dir / "library.pdf") +
+                              " -", &structure), 0);
+  EXPECT_NE(structure.find("+Poppins-Bold"), std::string::npos);
+  ASSERT_EQ(fixtures::run("pdftotext -q " + fixtures::quote(dir / "library.pdf") + " -", &text), 0);
+  for (const char* name : {"Copy", "Draft", "Final"}) EXPECT_NE(text.find(name), std::string::npos) << name;
+
   const util::Pixels picture = util::decode_image(util::read_file(png));
   EXPECT_EQ(picture.width, static_cast<int>(std::lround(612 * 110 / 72.0)));
   EXPECT_EQ(picture.height, static_cast<int>(std::lround(792 * 110 / 72.0)));

@@ -16,6 +16,7 @@
 #include "pdf_engine/annotate/page_frame.h"
 #include "pdf_engine/annotate/pdf_objects.h"
 #include "pdf_engine/annotate/stamp_checks.h"
+#include "pdf_engine/annotate/stamp_fonts.h"
 #include "pdf_engine/annotate/text_encoding.h"
 #include "pdf_engine/error.h"
 
@@ -40,10 +41,11 @@ std::vector<QPDFObjectHandle> existing_annots(QPDFObjectHandle page) {
 
 // The annotation of one stamp on a page shown as `frame`, made in `doc`.
 QPDFObjectHandle make_annotation(QPDF& doc, const model::SaveStamp& stamp, const PageFrame& frame,
-                                 Notices& notices) {
-  const QPDFObjGen form_og = (stamp.elements && !stamp.elements->empty())
-                                 ? build_element_appearance_stream(stamp, *stamp.elements, doc, &notices)
-                                 : build_fallback_appearance(stamp, doc);
+                                 Notices& notices, StampFonts& fonts) {
+  const QPDFObjGen form_og =
+      (stamp.elements && !stamp.elements->empty())
+          ? build_element_appearance_stream(stamp, *stamp.elements, doc, &notices, &fonts)
+          : build_fallback_appearance(stamp, doc, &notices, &fonts);
   auto form = doc.getObject(form_og);
   if (auto m = form_matrix(frame)) {
     auto matrix = QPDFObjectHandle::newArray();
@@ -129,6 +131,7 @@ void plan_pages(QPDF& doc, QPDF& objects, const std::vector<model::SaveStamp>& s
     for (uint64_t i = 0; i < pages.size(); ++i) by_page[i];  // every page, stamps or not
   }
 
+  StampFonts fonts(objects);  // shared by every stamp: each face embedded once
   for (const auto& [index, page_stamps] : by_page) {
     if (index >= pages.size()) continue;  // no such page: ignored
     QPDFObjectHandle page = pages[index];
@@ -139,7 +142,7 @@ void plan_pages(QPDF& doc, QPDF& objects, const std::vector<model::SaveStamp>& s
       frame = PageFrame{};
     }
     auto plan = plan_page(page, index, page_stamps, own, [&](const model::SaveStamp& s) {
-      return make_annotation(objects, s, frame, notices);
+      return make_annotation(objects, s, frame, notices, fonts);
     });
     if (!plan.changed) continue;
     try {
@@ -150,6 +153,7 @@ void plan_pages(QPDF& doc, QPDF& objects, const std::vector<model::SaveStamp>& s
       throw EngineError(std::string("Failed to get page: ") + e.what());
     }
   }
+  fonts.finish();
 }
 
 // The stamps added to the document in memory, to be written whole.

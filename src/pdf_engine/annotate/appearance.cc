@@ -13,6 +13,8 @@
 #include "pdf_engine/annotate/pdf_objects.h"
 #include "pdf_engine/annotate/pdf_string.h"
 #include "pdf_engine/annotate/placeholders.h"
+#include "pdf_engine/annotate/shaped_text.h"
+#include "pdf_engine/annotate/stamp_fonts.h"
 #include "pdf_engine/annotate/svg_path.h"
 #include "pdf_engine/annotate/text_encoding.h"
 #include "pdf_engine/annotate/transform.h"
@@ -31,6 +33,8 @@ struct Builder {
   QPDF& doc;
   const model::SaveStamp& stamp;
   double H;  // box height: form y = H - element y
+  StampFonts& text_fonts;
+  Notices* notices;
   std::string buf;
   ResourceMap fonts, images, states;
   uint32_t image_count = 0, state_count = 0;
@@ -129,11 +133,15 @@ struct Builder {
   }
 
   void draw(const model::Text& e) {
+    const std::string shown = fill_placeholders(e.content, stamp.fields, stamp.template_name);
+    if (!fits_standard_font(shown, e.font_family)) {
+      draw_shaped(e, shown);
+      return;
+    }
     open(e.opacity);
     const double size = e.font_size.value_or(kDefaultFontSize);
     const StandardFont font = font_for_family(e.font_family);
     if (!fonts.count(font.resource)) fonts[font.resource] = add_font(doc, font.base_font);
-    const std::string shown = fill_placeholders(e.content, stamp.fields, stamp.template_name);
     const double baseline = H - e.y - kBaselineDrop * size;
     apply_rotation(buf, e.rotation, e.x, H - e.y);
     if (e.color) {
@@ -146,18 +154,33 @@ struct Builder {
     put_number(buf, size, kFontSizeDecimals);
     put_op(buf, "Tf");
     const double width = pdf_text_width(shown, font.base_font, size);
-    double start = e.x;
-    if (e.align == "right") {
-      start = e.x - width;
-    } else if (e.align == "center") {
-      start = e.x - width / 2;
-    }
-    pt(start, baseline), put_op(buf, "Td");
+    pt(aligned_start(e, width), baseline), put_op(buf, "Td");
     buf += "(";
     buf += escape_pdf_string(utf8_to_win_ansi(shown));
     put_op(buf, ") Tj");
     put_op(buf, "ET");
     close();
+  }
+
+  // Text the standard fonts cannot show: shaped, in embedded fonts.
+  void draw_shaped(const model::Text& e, const std::string& shown) {
+    open(e.opacity);
+    const double size = e.font_size.value_or(kDefaultFontSize);
+    const auto shaped = text_fonts.shape(shown, e.font_family, stamp.template_name, notices);
+    const double baseline = H - e.y - kBaselineDrop * size;
+    apply_rotation(buf, e.rotation, e.x, H - e.y);
+    if (e.color) {
+      if (auto c = parse_hex_color(*e.color)) emit_color(buf, *c, "rg");
+    }
+    emit_shaped_text(buf, shaped, size, aligned_start(e, shaped.advance * size), baseline, shown,
+                     text_fonts.embedder(), fonts);
+    close();
+  }
+
+  static double aligned_start(const model::Text& e, double width) {
+    if (e.align == "right") return e.x - width;
+    if (e.align == "center") return e.x - width / 2;
+    return e.x;
   }
 
   void draw(const model::Image& e) {
@@ -230,14 +253,17 @@ struct Builder {
 
 QPDFObjGen build_element_appearance_stream(const model::SaveStamp& stamp,
                                            const std::vector<model::StampElement>& elements,
-                                           QPDF& doc, Notices* /*notices*/) {
-  Builder b{doc, stamp, stamp.height, {}, {}, {}, {}};
+                                           QPDF& doc, Notices* notices, StampFonts* fonts) {
+  std::optional<StampFonts> own;
+  if (!fonts) fonts = &own.emplace(doc);
+  Builder b{doc, stamp, stamp.height, *fonts, notices, {}, {}, {}, {}};
   put_op(b.buf, "q");
   apply_rotation(b.buf, stamp.rotation, stamp.width / 2, stamp.height / 2);
   for (const auto& element : elements) {
     std::visit([&b](const auto& e) { b.draw(e); }, element);
   }
   put_op(b.buf, "Q");
+  if (own) own->finish();
   return b.finish();
 }
 

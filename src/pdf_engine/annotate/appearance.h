@@ -11,6 +11,10 @@
 class QPDF;
 
 namespace pdf_engine::annotate {
+class StampFonts;
+}
+
+namespace pdf_engine::annotate {
 
 // Builds the form XObject that draws `elements` (back to front) in the stamp's box and adds it
 // to `doc`; returns its object (generation 0). Never fails: what cannot be drawn is left out.
@@ -30,9 +34,12 @@ namespace pdf_engine::annotate {
 //   line     "r g b RG" (none: black), width, m l S; a stroke that is given, not empty and not
 //            a colour leaves the line out; turned about the box's top-left corner (0, H);
 //   path     svg path, turned about (0, H);
-//   text     one line in a standard font with /Encoding /WinAnsiEncoding: placeholders filled,
-//            converted to WinAnsi ("?" for what it lacks), baseline 0.72 × size below y,
-//            aligned by its measured width, turned about (x, H − y);
+//   text     one line, placeholders filled, baseline 0.72 × size below y, aligned by its
+//            width, turned about (x, H − y). Text whose every character has a WinAnsi code,
+//            in a standard font name, is shown in that standard font with /Encoding
+//            /WinAnsiEncoding and measured with its metrics; any other text (and Poppins) is
+//            shaped and shown in embedded fonts (shaped_text.h), measured by its shaped
+//            advances, a character no installed font has drawn as a box and reported;
 //   image    PNG or JPEG from a base64 data URL, 8-bit RGB with its alpha as an 8-bit
 //            /DeviceGray /SMask, stretched to w × h, turned about its top-left corner; a
 //            source that is no such picture, or one over 50 megapixels, is left out whole.
@@ -41,9 +48,11 @@ namespace pdf_engine::annotate {
 //
 // Objects are added as they are needed: for a text element its graphics state, then its font
 // (one per resource name); for an image its image (then its soft mask), then its graphics
-// state; then F1 when no text used it; the form last.
+// state; then F1 when no text used it; the form last. Embedded fonts are shared through
+// `fonts` and written by its finish(); without one, the stamp's own are written before the form.
 QPDFObjGen build_element_appearance_stream(const model::SaveStamp& stamp,
                                            const std::vector<model::StampElement>& elements,
-                                           QPDF& doc, Notices* notices = nullptr);
+                                           QPDF& doc, Notices* notices = nullptr,
+                                           StampFonts* fonts = nullptr);
 
 }  // namespace pdf_engine::annotate

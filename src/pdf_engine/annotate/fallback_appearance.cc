@@ -13,6 +13,8 @@
 #include "pdf_engine/annotate/paint.h"
 #include "pdf_engine/annotate/pdf_objects.h"
 #include "pdf_engine/annotate/pdf_string.h"
+#include "pdf_engine/annotate/shaped_text.h"
+#include "pdf_engine/annotate/stamp_fonts.h"
 #include "pdf_engine/annotate/text_encoding.h"
 #include "pdf_engine/annotate/transform.h"
 
@@ -41,7 +43,8 @@ Color fallback_color(std::string_view id) {
   return {0.5, 0.3, 0.8};
 }
 
-QPDFObjGen build_fallback_appearance(const model::SaveStamp& stamp, QPDF& doc) {
+QPDFObjGen build_fallback_appearance(const model::SaveStamp& stamp, QPDF& doc, Notices* notices,
+                                     StampFonts* fonts) {
   const double W = stamp.width, H = stamp.height;
   std::optional<Color> parsed;
   if (stamp.color) parsed = parse_hex_color(*stamp.color);
@@ -63,33 +66,58 @@ QPDFObjGen build_fallback_appearance(const model::SaveStamp& stamp, QPDF& doc) {
   put_number(buf, H, kFallbackDecimals);
   put_op(buf, "re");
   put_op(buf, "B");
-  put_op(buf, "BT");
-  emit_color(buf, {0.6 * c.r, 0.6 * c.g, 0.6 * c.b}, "rg");
-  if (lines.empty()) {
-    put_op(buf, "/F1 22 Tf");
-    const double t = pdf_text_width(stamp.template_name, "Helvetica-Bold", 22);
-    put_number(buf, (W - t) / 2, kFallbackDecimals);
-    put_number(buf, (H - 22) / 2, kFallbackDecimals);
-    put_op(buf, "Td");
-    show(buf, stamp.template_name);
-  } else {
-    put_op(buf, "/F1 14 Tf");
-    buf += "8 ";
-    put_number(buf, H - 20, kFallbackDecimals);
-    put_op(buf, "Td");
-    show(buf, stamp.template_name);
-    put_op(buf, "/F1 9 Tf");
-    for (const auto& [key, value] : lines) {
-      put_op(buf, "0 -14 Td");
-      show(buf, key + ": " + value);
+  const Color text_colour{0.6 * c.r, 0.6 * c.g, 0.6 * c.b};
+  const std::optional<std::string> family = "Helvetica-Bold";
+  bool standard = fits_standard_font(stamp.template_name, family);
+  for (const auto& [key, value] : lines) standard = standard && fits_standard_font(key + ": " + value, family);
+
+  ResourceMap font_map;
+  if (standard) {
+    put_op(buf, "BT");
+    emit_color(buf, text_colour, "rg");
+    if (lines.empty()) {
+      put_op(buf, "/F1 22 Tf");
+      const double t = pdf_text_width(stamp.template_name, "Helvetica-Bold", 22);
+      put_number(buf, (W - t) / 2, kFallbackDecimals);
+      put_number(buf, (H - 22) / 2, kFallbackDecimals);
+      put_op(buf, "Td");
+      show(buf, stamp.template_name);
+    } else {
+      put_op(buf, "/F1 14 Tf");
+      buf += "8 ";
+      put_number(buf, H - 20, kFallbackDecimals);
+      put_op(buf, "Td");
+      show(buf, stamp.template_name);
+      put_op(buf, "/F1 9 Tf");
+      for (const auto& [key, value] : lines) {
+        put_op(buf, "0 -14 Td");
+        show(buf, key + ": " + value);
+      }
     }
+    put_op(buf, "ET");
+  } else {
+    std::optional<StampFonts> own;
+    StampFonts& text_fonts = fonts ? *fonts : own.emplace(doc);
+    auto line = [&](const std::string& text, double size, double x, double y, bool centred) {
+      const auto shaped = text_fonts.shape(text, family, stamp.template_name, notices);
+      if (centred) x = (W - shaped.advance * size) / 2;
+      emit_shaped_text(buf, shaped, size, x, y, text, text_fonts.embedder(), font_map);
+    };
+    emit_color(buf, text_colour, "rg");
+    if (lines.empty()) {
+      line(stamp.template_name, 22, 0, (H - 22) / 2, true);
+    } else {
+      line(stamp.template_name, 14, 8, H - 20, false);
+      double y = H - 20;
+      for (const auto& [key, value] : lines) line(key + ": " + value, 9, 8, y -= 14, false);
+    }
+    if (own) own->finish();
   }
-  put_op(buf, "ET");
   put_op(buf, "Q");
 
-  ResourceMap fonts{{"F1", add_font(doc, "Helvetica-Bold")}};
+  font_map["F1"] = add_font(doc, "Helvetica-Bold");
   auto resources = QPDFObjectHandle::newDictionary();
-  resources.replaceKey("/Font", resource_dict(doc, fonts));
+  resources.replaceKey("/Font", resource_dict(doc, font_map));
   const Box bb = stamp_bbox(W, H, stamp.rotation);
   return add_form(doc, buf, box_array(bb.x0, bb.y0, bb.x1, bb.y1), resources);
 }

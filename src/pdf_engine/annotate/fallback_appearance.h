@@ -8,8 +8,13 @@
 
 #include "pdf_engine/annotate/color.h"
 #include "pdf_engine/model/stamp.h"
+#include "pdf_engine/notices.h"
 
 class QPDF;
+
+namespace pdf_engine::annotate {
+class StampFonts;
+}
 
 namespace pdf_engine::annotate {
 
@@ -28,6 +33,12 @@ Color fallback_color(std::string_view template_id);
 //   ET, Q.
 // The border colour is the stamp's `color` when it parses, else fallback_color. The /BBox is
 // stamp_bbox, as for element appearances.
-QPDFObjGen build_fallback_appearance(const model::SaveStamp& stamp, QPDF& doc);
+// When the name or a field line has a character WinAnsi lacks, the same layout is drawn with
+// shaped text in embedded fonts (Helvetica-Bold's twin and its fallbacks, shaped_text.h): each
+// line its own text object at the same baseline, the name centred by its shaped width; F1 stays
+// in the resources. Embedded fonts are shared through `fonts` (written by its finish()); without
+// one, the stamp's own are written before the form.
+QPDFObjGen build_fallback_appearance(const model::SaveStamp& stamp, QPDF& doc,
+                                     Notices* notices = nullptr, StampFonts* fonts = nullptr);
 
 }  // namespace pdf_engine::annotate

@@ -124,8 +124,8 @@ TEST(ElementAppearance, GoldenContentPerElementKind) {
        "10.0000 60.0000 m\n30.0000 40.0000 l\nh\nB\nQ\nQ\n"},
       {"path without usable data paints nothing", Path{"h 5 v 5", "#00ff00", {}, {}, {}, {}},
        "q\nq\nQ\nQ\n"},
-      {"centred text with placeholders",
-       Text{100, 40, "{{name}}: {{amount}}", 22, "Poppins", {}, "center", {}, {}},
+      {"centred text with placeholders, a family outside the table is Helvetica",
+       Text{100, 40, "{{name}}: {{amount}}", 22, "Arial", {}, "center", {}, {}},
        "q\nq\nBT\n/F1 22.0 Tf\n59.6410 24.1600 Td\n(Paid: 42) Tj\nET\nQ\nQ\n"},
       {"right-aligned coloured text, turned", Text{150, 10, "A(b)", {}, "Courier", "#ff0000",
                                                     "right", {}, 30},
@@ -133,8 +133,8 @@ TEST(ElementAppearance, GoldenContentPerElementKind) {
        "1 0 0 1 -150.0000 -70.0000 cm\n1.000 0.000 0.000 rg\nBT\n/F3 12.0 Tf\n"
        "121.2000 61.3600 Td\n(A\\(b\\)) Tj\nET\nQ\nQ\n"},
       {"text in WinAnsi, bad colour leaves it black",
-       Text{0, 0, "Jos\xc3\xa9 \xe2\x86\x92", 10, "Times-Roman", "red", "left", {}, {}},
-       "q\nq\nBT\n/F5 10.0 Tf\n0.0000 72.8000 Td\n(Jos\xe9 ?) Tj\nET\nQ\nQ\n"},
+       Text{0, 0, "Jos\xc3\xa9 \xe2\x80\x93 \xe2\x82\xac", 10, "Times-Roman", "red", "left", {}, {}},
+       "q\nq\nBT\n/F5 10.0 Tf\n0.0000 72.8000 Td\n(Jos\xe9 \x96 \x80) Tj\nET\nQ\nQ\n"},
   };
   for (const auto& c : cases) {
     Built b = build(stamp_200x80(), {c.element});

@@ -1,0 +1,35 @@
+// Content stream operators that show shaped text with embedded fonts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pdf_engine/annotate/pdf_objects.h"
+#include "pdf_engine/text/font_embed.h"
+#include "pdf_engine/text/shaper.h"
+
+namespace pdf_engine::annotate {
+
+// Appends the text object that shows `shaped` at `size` with its pen starting at (x, baseline):
+//   /Span << /ActualText <`actual_text` as a PDF text string> >> BDC   (left-to-right text only)
+//   BT
+//   per stretch of glyphs in one face at one height:
+//     /En size Tf, rise Ts (when it changes), 1 0 0 1 x baseline Tm, [<gid> adj <gid> ...] TJ
+//   ET
+//   EMC
+//   per missing glyph: its box as two rectangles filled even-odd (re, re, f*)
+// Each glyph stands where the shaped advances and offsets put it: a TJ adjustment makes up the
+// difference between the glyph's width in the font and its shaped advance. Faces get resource
+// names E1, E2, ... in `fonts` (reused when the face is there already) and their glyphs are
+// recorded with `embedder`.
+// Copying and searching: each glyph's /ToUnicode entry gives its cluster's text; the span gives
+// the typed text of left-to-right text whole, since reordered clusters (Devanagari vowel signs)
+// would otherwise read out of order. Right-to-left text has no span: extractors order its
+// glyphs themselves, and a span's text would be laid across the line left to right.
+// Viewers do not draw glyph 0 (.notdef), so a character no font has is shown as the outline of
+// the box the font's .notdef occupies, drawn as a path.
+void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double size, double x,
+                      double baseline, std::string_view actual_text, text::FontEmbedder& embedder,
+                      ResourceMap& fonts);
+
+}  // namespace pdf_engine::annotate

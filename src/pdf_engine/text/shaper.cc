@@ -1,0 +1,201 @@
+#include "pdf_engine/text/shaper.h"
+
+#include <algorithm>
+#include <set>
+
+#include <fribidi.h>
+
+#include "util/utf8.h"
+
+namespace pdf_engine::text {
+namespace {
+
+using FacePtr = std::shared_ptr<const FontFace>;
+
+bool is_script_neutral(hb_script_t s) {
+  return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
+}
+
+// Characters that belong with the character before them: combining marks and joiners.
+bool attaches_to_previous(char32_t cp) {
+  switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), cp)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+
+// Embedding levels of the line (first strong character decides its direction).
+std::vector<FriBidiLevel> bidi_levels(const std::u32string& text) {
+  const auto n = static_cast<FriBidiStrIndex>(text.size());
+  std::vector<FriBidiLevel> levels(text.size(), 0);
+  if (text.empty()) return levels;
+  std::vector<FriBidiChar> chars(text.begin(), text.end());
+  std::vector<FriBidiCharType> types(text.size());
+  std::vector<FriBidiBracketType> brackets(text.size());
+  fribidi_get_bidi_types(chars.data(), n, types.data());
+  fribidi_get_bracket_types(chars.data(), n, types.data(), brackets.data());
+  FriBidiParType direction = FRIBIDI_PAR_ON;
+  if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
+                                           levels.data())) {
+    std::fill(levels.begin(), levels.end(), 0);
+  }
+  return levels;
+}
+
+// Scripts per character, a neutral character taking the script around it.
+std::vector<hb_script_t> scripts_of(const std::u32string& text) {
+  auto* funcs = hb_unicode_funcs_get_default();
+  std::vector<hb_script_t> scripts(text.size(), HB_SCRIPT_COMMON);
+  hb_script_t last = HB_SCRIPT_COMMON;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const hb_script_t s = hb_unicode_script(funcs, text[i]);
+    if (!is_script_neutral(s)) last = s;
+    scripts[i] = is_script_neutral(s) ? last : s;
+  }
+  // Leading neutral characters take the first real script.
+  const auto first = std::find_if(scripts.begin(), scripts.end(),
+                                  [](hb_script_t s) { return !is_script_neutral(s); });
+  if (first != scripts.end()) std::fill(scripts.begin(), first, *first);
+  return scripts;
+}
+
+struct Run {
+  size_t start = 0, length = 0;
+  FacePtr face;
+  FriBidiLevel level = 0;
+  hb_script_t script = HB_SCRIPT_COMMON;
+};
+
+// Rule L2 of the bidirectional algorithm on whole runs: from the highest level down to the
+// lowest odd one, reverse every maximal sequence of runs at that level or higher.
+void to_visual_order(std::vector<Run>& runs) {
+  if (runs.empty()) return;
+  FriBidiLevel highest = 0, lowest_odd = 255;
+  for (const auto& r : runs) {
+    highest = std::max(highest, r.level);
+    if (r.level % 2) lowest_odd = std::min(lowest_odd, r.level);
+  }
+  for (int level = highest; level >= lowest_odd && level > 0; --level) {
+    for (size_t i = 0; i < runs.size();) {
+      if (runs[i].level < level) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < runs.size() && runs[j].level >= level) ++j;
+      std::reverse(runs.begin() + static_cast<long>(i), runs.begin() + static_cast<long>(j));
+      i = j;
+    }
+  }
+}
+
+void shape_run(const std::u32string& text, const Run& run, ShapedText& out) {
+  HbBuffer buf(hb_buffer_create());
+  hb_buffer_add_utf32(buf.get(), reinterpret_cast<const uint32_t*>(text.data()),
+                      static_cast<int>(text.size()), static_cast<unsigned>(run.start),
+                      static_cast<int>(run.length));
+  hb_buffer_set_direction(buf.get(), run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_set_script(buf.get(), run.script);
+  hb_buffer_guess_segment_properties(buf.get());
+  hb_shape(run.face->font(), buf.get(), nullptr, 0);
+
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf.get(), &count);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf.get(), &count);
+  const double em = run.face->units_per_em();
+
+  // The text of each cluster: from its start to the next cluster's start.
+  std::set<uint32_t> starts;
+  for (unsigned k = 0; k < count; ++k) starts.insert(info[k].cluster);
+  auto cluster_text = [&](uint32_t c) {
+    auto next = starts.upper_bound(c);
+    const size_t end = next == starts.end() ? run.start + run.length : *next;
+    return text.substr(c, end - c);
+  };
+
+  const size_t first = out.glyphs.size();
+  for (unsigned k = 0; k < count; ++k) {
+    ShapedGlyph g;
+    g.face = run.face;
+    g.gid = info[k].codepoint;
+    g.advance = pos[k].x_advance / em;
+    g.x_offset = pos[k].x_offset / em;
+    g.y_offset = pos[k].y_offset / em;
+    out.advance += g.advance;
+    out.glyphs.push_back(std::move(g));
+  }
+  // Give each cluster's text to its first glyph in logical order.
+  const bool rtl = run.level % 2;
+  std::set<uint32_t> given;
+  for (unsigned n = 0; n < count; ++n) {
+    const unsigned k = rtl ? count - 1 - n : n;
+    if (given.insert(info[k].cluster).second) out.glyphs[first + k].text = cluster_text(info[k].cluster);
+  }
+}
+
+}  // namespace
+
+ShapedText shape_text(std::string_view utf8, const FamilySpec& spec, FontSet& fonts) {
+  std::u32string text;
+  for (size_t i = 0; i < utf8.size();) text += util::next_code_point(utf8, i);
+
+  ShapedText out;
+  const FacePtr primary = fonts.primary(spec);
+  FacePtr notdef;
+  auto* funcs = hb_unicode_funcs_get_default();
+
+  std::vector<FacePtr> faces(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char32_t cp = text[i];
+    const FacePtr prev = i > 0 ? faces[i - 1] : nullptr;
+    if (prev && attaches_to_previous(cp)) {
+      faces[i] = prev;
+    } else if (prev && prev != primary && is_script_neutral(hb_unicode_script(funcs, cp)) &&
+               prev->glyph_for(cp)) {
+      faces[i] = prev;  // spaces and punctuation stay in the run of a fallback face
+    } else if (is_control(cp) || primary->glyph_for(cp)) {
+      faces[i] = primary;
+    } else if (auto fb = fonts.fallback(cp, spec.style)) {
+      faces[i] = fb;
+    } else {
+      if (!notdef) notdef = fonts.missing_glyph_face(spec.style);
+      faces[i] = notdef ? notdef : primary;
+      if (out.missing.find(cp) == std::u32string::npos) out.missing += cp;
+    }
+  }
+
+  const auto levels = bidi_levels(text);
+  const auto scripts = scripts_of(text);
+  std::vector<Run> runs;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!runs.empty()) {
+      Run& r = runs.back();
+      if (r.face == faces[i] && r.level == levels[i] && r.script == scripts[i]) {
+        ++r.length;
+        continue;
+      }
+    }
+    runs.push_back({i, 1, faces[i], levels[i], scripts[i]});
+  }
+  for (const auto& run : runs) out.right_to_left = out.right_to_left || run.level % 2;
+  to_visual_order(runs);
+  for (const auto& run : runs) shape_run(text, run, out);
+
+  // A glyph shaping could not find (a mark the run's face lacks) is missing too.
+  for (const auto& g : out.glyphs) {
+    if (g.gid != 0) continue;
+    for (char32_t cp : g.text) {
+      if (!is_control(cp) && out.missing.find(cp) == std::u32string::npos) out.missing += cp;
+    }
+  }
+  return out;
+}
+
+}  // namespace pdf_engine::text

@@ -1,0 +1,199 @@
+// Text in every script, saved: what pdftotext gives back, what poppler, MuPDF and PDFium draw,
+// and where centred text lands. Text the standard fonts can show keeps its WinAnsi form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "fixtures/pdf_fixtures.h"
+#include "pdf_engine/annotate/annotation_writer.h"
+
+namespace pdf_engine::annotate {
+namespace {
+
+using namespace model;
+
+constexpr double kStampX = 100, kStampY = 500, kStampW = 400, kStampH = 60;
+
+SaveStamp text_stamp(const std::string& content, const std::optional<std::string>& family,
+                     const std::string& name = "Name") {
+  SaveStamp s;
+  s.template_id = "t";
+  s.template_name = name;
+  s.x = kStampX;
+  s.y = kStampY;
+  s.width = kStampW;
+  s.height = kStampH;
+  s.elements = std::vector<StampElement>{Text{200, 15, content, 24, family, "#000000", "center", {}, {}}};
+  return s;
+}
+
+std::string pdftotext(const std::filesystem::path& pdf) {
+  std::string out;
+  EXPECT_EQ(fixtures::run("pdftotext -q -enc UTF-8 " + fixtures::quote(pdf) + " -", &out), 0);
+  return out;
+}
+
+fixtures::Raster raster_of(const std::string& command, const std::filesystem::path& pnm) {
+  std::string output;
+  if (fixtures::run(command, &output) != 0) throw std::runtime_error(command + ": " + output);
+  return fixtures::read_pnm(pnm);
+}
+
+fixtures::Raster render_mupdf(const std::filesystem::path& pdf, const fixtures::TempDir& dir) {
+  return raster_of("mutool draw -q -r 72 -c rgb -o " + fixtures::quote(dir / "mu.ppm") + " " +
+                       fixtures::quote(pdf) + " 1",
+                   dir / "mu.ppm");
+}
+
+fixtures::Raster render_pdfium(const std::filesystem::path& pdf, const fixtures::TempDir& dir) {
+  return raster_of(fixtures::quote(VM_VELLUMARK_EXE) + " render " + fixtures::quote(pdf) +
+                       " --page 1 --scale 1 -o " + fixtures::quote(dir / "pdfium.png") +
+                       " && convert " + fixtures::quote(dir / "pdfium.png") + " -alpha remove " +
+                       fixtures::quote(dir / "pdfium.ppm"),
+                   dir / "pdfium.ppm");
+}
+
+struct InkBox {
+  long ink = 0;
+  int x0 = 1 << 20, x1 = -1;
+};
+
+// The ink inside the stamp box and its horizontal extent.
+InkBox ink_in_stamp(const fixtures::Raster& r) {
+  InkBox box;
+  const int left = int(kStampX), top = r.height - int(kStampY + kStampH);
+  for (int y = top; y < top + int(kStampH); ++y) {
+    for (int x = left; x < left + int(kStampW); ++x) {
+      if (r.ink(x, y, x + 1, y + 1)) {
+        ++box.ink;
+        box.x0 = std::min(box.x0, x);
+        box.x1 = std::max(box.x1, x + 1);
+      }
+    }
+  }
+  return box;
+}
+
+int count_matches(const std::string& text, const std::string& pattern) {
+  const std::regex re(pattern);
+  return int(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+std::string whole_file(const std::filesystem::path& pdf) {
+  std::string out;
+  fixtures::run("qpdf --qdf --object-streams=disable " + fixtures::quote(pdf) + " -", &out);
+  return out;
+}
+
+struct Case {
+  const char* script;
+  const char* text;
+  const char* family;  // nullptr: none given
+};
+
+TEST(ScriptText, EveryScriptComesBackAsTypedAndIsDrawnCentredByEveryRenderer) {
+  const Case cases[] = {
+      {"Latin-1", "Renée Müller", nullptr},
+      {"Central European", "Łukasz Dvořák", "Helvetica"},
+      {"Greek", "Ελένη Παπαδοπούλου", "Times-Roman"},
+      {"Cyrillic", "Дмитрий Иванов", "Helvetica-Bold"},
+      {"Arabic", "محمد علي", nullptr},
+      {"Hebrew", "דוד לוי", nullptr},
+      {"Devanagari", "अनुराग शर्मा", nullptr},
+      {"Thai", "สมชาย ใจดี", nullptr},
+      {"Chinese", "王小明", nullptr},
+      {"Japanese", "山田太郎", "Courier"},
+      {"Korean", "김민준", nullptr},
+      {"Poppins", "Draft", "Poppins-Bold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    fixtures::TempDir dir;
+    fixtures::write_blank_pdf(dir / "in.pdf");
+    const auto family = c.family ? std::optional<std::string>(c.family) : std::nullopt;
+    const Notices notices = write_annotations(dir / "in.pdf", dir / "out.pdf", {text_stamp(c.text, family)});
+    EXPECT_TRUE(notices.empty());
+    std::string check;
+    EXPECT_TRUE(fixtures::qpdf_check(dir / "out.pdf", &check)) << check;
+
+    // Copying the text gives back what was typed.
+    EXPECT_NE(pdftotext(dir / "out.pdf").find(c.text), std::string::npos) << pdftotext(dir / "out.pdf");
+
+    // All three renderers draw it, about as much ink each, centred on x = 200 of the stamp.
+    const InkBox boxes[] = {ink_in_stamp(fixtures::render(dir / "out.pdf")),
+                            ink_in_stamp(render_mupdf(dir / "out.pdf", dir)),
+                            ink_in_stamp(render_pdfium(dir / "out.pdf", dir))};
+    for (const auto& b : boxes) {
+      EXPECT_GT(b.ink, 80);
+      EXPECT_NEAR(b.ink, boxes[0].ink, boxes[0].ink * 0.35);
+      EXPECT_NEAR((b.x0 + b.x1) / 2.0, kStampX + 200, 3.0) << b.x0 << ".." << b.x1;
+    }
+  }
+}
+
+TEST(ScriptText, WinAnsiTextInAStandardFontEmbedsNothing) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "in.pdf");
+  write_annotations(dir / "in.pdf", dir / "out.pdf", {text_stamp("Renée – 5 €", "Times-Bold")});
+  const std::string pdf = whole_file(dir / "out.pdf");
+  EXPECT_EQ(count_matches(pdf, "/Type0"), 0);
+  EXPECT_EQ(count_matches(pdf, "/FontFile"), 0);
+  EXPECT_NE(pdf.find("(Ren\xE9" "e \x96 5 \x80) Tj"), std::string::npos);
+}
+
+TEST(ScriptText, AFaceUsedByManyStampsIsEmbeddedOnceAndSmall) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "in.pdf", 2);
+  auto a = text_stamp("Дмитрий", "Helvetica");
+  auto b = text_stamp("Łukasz", "Helvetica");
+  b.page_index = 1;
+  auto c = text_stamp("Copy", "Poppins-Bold");
+  write_annotations(dir / "in.pdf", dir / "out.pdf", {a, b, c});
+  const std::string pdf = whole_file(dir / "out.pdf");
+  EXPECT_EQ(count_matches(pdf, "/Subtype /Type0"), 2);  // Nimbus Sans and Poppins Bold
+  EXPECT_EQ(count_matches(pdf, "/FontFile[23]"), 2);
+  EXPECT_EQ(pdftotext(dir / "out.pdf").find("Дмитрий") != std::string::npos, true);
+  // Subset and compressed: kilobytes, not the whole fonts.
+  const auto added = std::filesystem::file_size(dir / "out.pdf") - std::filesystem::file_size(dir / "in.pdf");
+  EXPECT_LT(added, 40'000u);
+}
+
+TEST(ScriptText, ACharacterNoFontHasIsDrawnAsABoxAndReported) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "in.pdf");
+  const Notices notices =
+      write_annotations(dir / "in.pdf", dir / "out.pdf", {text_stamp("A\U0001F600B", "Poppins", "Smile")});
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, Notice::Kind::ContentLeftOut);
+  EXPECT_NE(notices[0].text.find("U+1F600"), std::string::npos) << notices[0].text;
+  EXPECT_NE(notices[0].text.find("Smile"), std::string::npos) << notices[0].text;
+  EXPECT_NE(pdftotext(dir / "out.pdf").find("A\U0001F600B"), std::string::npos);
+  // The box is drawn: more ink than "A B" alone.
+  fixtures::TempDir other;
+  fixtures::write_blank_pdf(other / "in.pdf");
+  write_annotations(other / "in.pdf", other / "out.pdf", {text_stamp("A B", "Poppins")});
+  EXPECT_GT(ink_in_stamp(fixtures::render(dir / "out.pdf")).ink,
+            ink_in_stamp(fixtures::render(other / "out.pdf")).ink + 20);
+}
+
+TEST(ScriptText, FallbackBoxShowsAnyScript) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "in.pdf");
+  SaveStamp s;
+  s.template_id = "approved";
+  s.template_name = "Одобрено";
+  s.x = kStampX;
+  s.y = kStampY;
+  s.width = 200;
+  s.height = 60;
+  s.fields = {{"by", "王小明"}};
+  write_annotations(dir / "in.pdf", dir / "out.pdf", {s});
+  const std::string text = pdftotext(dir / "out.pdf");
+  EXPECT_NE(text.find("Одобрено"), std::string::npos) << text;
+  EXPECT_NE(text.find("by: 王小明"), std::string::npos) << text;
+  EXPECT_GT(ink_in_stamp(render_pdfium(dir / "out.pdf", dir)).ink, 300);
+}
+
+}  // namespace
+}  // namespace pdf_engine::annotate

@@ -1,0 +1,102 @@
+// Shaping: which face each character is drawn from, the visual order of right-to-left and
+// mixed text, the text each glyph stands for, and characters no font has.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "pdf_engine/text/shaper.h"
+
+namespace pdf_engine::text {
+namespace {
+
+std::u32string u32(std::string_view utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = utf8[i];
+    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+    out += cp;
+    i += n;
+  }
+  return out;
+}
+
+// The glyphs' texts joined in glyph order (visual) and in reverse.
+std::u32string joined(const ShapedText& s) {
+  std::u32string out;
+  for (const auto& g : s.glyphs) out += g.text;
+  return out;
+}
+
+std::string face_file(const ShapedGlyph& g) {
+  const std::string& p = g.face->path();
+  return p.empty() ? g.face->key() : p.substr(p.rfind('/') + 1);
+}
+
+TEST(Shaper, EachScriptComesFromAFaceThatHasIt) {
+  struct Case {
+    const char* text;
+    const char* family;
+    const char* file_prefix;  // every glyph's face file starts so
+  } cases[] = {
+      {"Łukasz Dvořák", "Helvetica", "NimbusSans-Regular"},
+      {"Дмитрий", "Times-Bold", "NimbusRoman-Bold"},
+      {"Ελένη", "Courier", "NimbusMonoPS-Regular"},
+      {"محمد", "Helvetica", "NotoSansArabic-Regular"},
+      {"דוד", "Helvetica-Bold", "NotoSansHebrew-Bold"},
+      {"अनुराग", "Helvetica", "NotoSansDevanagari-Regular"},
+      {"สมชาย", "Helvetica", "NotoSansThai-Regular"},
+      {"王小明", "Helvetica", "NotoSansCJK-Regular"},
+      {"Draft", "Poppins-Bold", "builtin:Poppins-Bold"},
+  };
+  for (const auto& c : cases) {
+    FontSet fonts;
+    const auto s = shape_text(c.text, family_spec(std::string(c.family)), fonts);
+    ASSERT_FALSE(s.glyphs.empty()) << c.text;
+    EXPECT_TRUE(s.missing.empty()) << c.text;
+    for (const auto& g : s.glyphs) {
+      EXPECT_NE(g.gid, 0u) << c.text;
+      EXPECT_TRUE(face_file(g).starts_with(c.file_prefix)) << c.text << ": " << face_file(g);
+    }
+    // Left-to-right text reads in glyph order; every character is accounted for once.
+    double sum = 0;
+    for (const auto& g : s.glyphs) sum += g.advance;
+    EXPECT_DOUBLE_EQ(s.advance, sum) << c.text;
+  }
+}
+
+TEST(Shaper, RightToLeftRunsStandInVisualOrder) {
+  FontSet fonts;
+  const auto arabic = shape_text("محمد", family_spec(std::nullopt), fonts);
+  auto text = joined(arabic);
+  std::reverse(text.begin(), text.end());
+  EXPECT_EQ(text, u32("محمد"));  // the first letter is the rightmost glyph
+
+  // Mixed: the Latin runs keep their places, the Hebrew word in between is reversed.
+  const auto mixed = shape_text("ab דוד cd", family_spec(std::nullopt), fonts);
+  EXPECT_EQ(joined(mixed), u32("ab דוד cd").substr(0, 3) + u32("דוד").substr(2, 1) +
+                               u32("דוד").substr(1, 1) + u32("דוד").substr(0, 1) + u32(" cd"));
+}
+
+TEST(Shaper, ReorderedClusterGoesToItsFirstLogicalGlyph) {
+  FontSet fonts;
+  // Devanagari ki: the vowel sign is drawn before the consonant, as one cluster.
+  const auto s = shape_text("कि", family_spec(std::nullopt), fonts);
+  ASSERT_EQ(s.glyphs.size(), 2u);
+  EXPECT_EQ(joined(s), u32("कि"));
+  EXPECT_EQ(s.glyphs[1].face->glyph_for(U'\u0915'), s.glyphs[1].gid);  // the consonant second
+}
+
+TEST(Shaper, ACharacterNoFontHasIsReportedAndDrawnAsNotdef) {
+  FontSet fonts;
+  const auto s = shape_text("A\U0001F600B\U0001F600", family_spec(std::nullopt), fonts);
+  EXPECT_EQ(s.missing, u32("\U0001F600"));
+  ASSERT_EQ(s.glyphs.size(), 4u);
+  EXPECT_EQ(s.glyphs[1].gid, 0u);
+  EXPECT_GT(s.glyphs[1].advance, 0);
+  EXPECT_EQ(joined(s), u32("A\U0001F600B\U0001F600"));
+}
+
+}  // namespace
+}  // namespace pdf_engine::text
