@@ -31,9 +31,12 @@ endif()
 
 set(app_id "app.vellumark.desktop")
 set(exe "${prefix}/bin/vellumark")
-foreach(f "bin/vellumark" "bin/libpdfium.so" "bin/templates/default_stamps.json"
+foreach(f "bin/vellumark" "lib/vellumark/vellumark" "lib/vellumark/libpdfium.so"
+          "lib/vellumark/templates/default_stamps.json"
           "share/applications/${app_id}.desktop"
-          "share/icons/hicolor/scalable/apps/${app_id}.svg")
+          "share/icons/hicolor/scalable/apps/${app_id}.svg"
+          "share/metainfo/${app_id}.metainfo.xml" "share/man/man1/vellumark.1.gz"
+          "share/bash-completion/completions/vellumark" "share/doc/vellumark/copyright")
   if(NOT EXISTS "${prefix}/${f}")
     fail("not installed: ${f}")
   endif()
@@ -127,12 +130,12 @@ endif()
 
 # Without the installed PDFium and templates, the same commands fail: nothing outside the
 # prefix stood in for them.
-file(RENAME "${prefix}/bin/libpdfium.so" "${prefix}/bin/libpdfium.so.away")
+file(RENAME "${prefix}/lib/vellumark/libpdfium.so" "${prefix}/lib/vellumark/libpdfium.so.away")
 run_installed(rc stdout stderr info "${pdf}")
 if(rc EQUAL 0 OR NOT stderr MATCHES "Could not find PDFium library")
   fail("`vellumark info` without the installed PDFium (${rc}): ${stdout}${stderr}")
 endif()
-file(RENAME "${prefix}/bin/templates" "${prefix}/bin/templates.away")
+file(RENAME "${prefix}/lib/vellumark/templates" "${prefix}/lib/vellumark/templates.away")
 run_installed(rc stdout stderr templates list)
 if(rc EQUAL 0 OR NOT stderr MATCHES "Could not find stamp templates file")
   fail("`vellumark templates list` without the installed templates (${rc}): ${stdout}${stderr}")
