@@ -1,0 +1,70 @@
+# The container recipe builds with scripts/setup and names no package of its own, so it cannot
+# drift from the one list: its build stage is the Debian release scripts/setup is written for,
+# runs scripts/setup before building, and every apt-get/apt/dpkg install in it installs only
+# the .deb files the build made (their dependencies come from the package).
+#
+#   cmake -DRECIPE=Containerfile -DSETUP=scripts/setup -P containerfile_test.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(READ "${RECIPE}" text)
+# One instruction per logical line: join continuation lines, drop comments.
+string(REGEX REPLACE "\\\\\n" " " text "${text}")
+string(REGEX REPLACE "(^|\n)[ \t]*#[^\n]*" "" text "${text}")
+string(REPLACE ";" "," text "${text}")
+string(REPLACE "\n" ";" lines "${text}")
+
+set(from_count 0)
+set(setup_runs 0)
+set(build_runs 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^FROM[ \t]+([^ \t]+)")
+    math(EXPR from_count "${from_count} + 1")
+    if(NOT CMAKE_MATCH_1 MATCHES "^debian:(bookworm|12)")
+      message(FATAL_ERROR "a stage is not built FROM Debian 12: ${line}")
+    endif()
+  endif()
+  if(NOT line MATCHES "^RUN[ \t]")
+    continue()
+  endif()
+  # Split the RUN into its commands (&&, ||, ;, |).
+  string(REGEX REPLACE "&&|\\|\\||\\|" "," commands "${line}")
+  string(REPLACE "," ";" commands "${commands}")
+  foreach(cmd IN LISTS commands)
+    string(STRIP "${cmd}" cmd)
+    string(REGEX REPLACE "^RUN[ \t]+" "" cmd "${cmd}")
+    if(cmd MATCHES "^(\\./)?scripts/setup( |$)")
+      math(EXPR setup_runs "${setup_runs} + 1")
+    elseif(cmd MATCHES "^cmake --build ")
+      if(setup_runs EQUAL 0)
+        message(FATAL_ERROR "the recipe builds before scripts/setup: ${cmd}")
+      endif()
+      math(EXPR build_runs "${build_runs} + 1")
+    endif()
+    if(cmd MATCHES "(^|[ /])(apt-get|apt|aptitude|dpkg|npm|pip|pip3)[ \t]+(.*)$")
+      set(tool "${CMAKE_MATCH_2}")
+      string(REGEX REPLACE "[ \t]+" ";" words "${CMAKE_MATCH_3}")
+      list(GET words 0 verb)
+      if(tool MATCHES "^(npm|pip|pip3)$" AND verb MATCHES "^(install|i|ci|add)$")
+        message(FATAL_ERROR "the recipe installs with ${tool}; scripts/setup does that: ${cmd}")
+      endif()
+      if(verb MATCHES "^(install|-i|--install)$")
+        list(REMOVE_AT words 0)
+        foreach(w IN LISTS words)
+          if(NOT w MATCHES "^-" AND NOT w MATCHES "\\.deb$")
+            message(FATAL_ERROR "the recipe names a package of its own (${w}): ${cmd}")
+          endif()
+        endforeach()
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(from_count LESS 1 OR setup_runs LESS 1 OR build_runs LESS 1)
+  message(FATAL_ERROR "the recipe must build FROM Debian 12 with scripts/setup, then cmake "
+                      "--build (stages ${from_count}, setup ${setup_runs}, builds ${build_runs})")
+endif()
+# scripts/setup itself is the Debian 12 list this relies on.
+file(READ "${SETUP}" setup)
+if(NOT setup MATCHES "Debian 12" OR NOT setup MATCHES "apt-get install")
+  message(FATAL_ERROR "scripts/setup no longer installs Debian 12 packages")
+endif()
