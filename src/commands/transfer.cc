@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
+#include <string_view>
 
 #include "commands/error.h"
 #include "commands/stamps.h"
@@ -57,6 +59,21 @@ std::string read_image_file(const fs::path& path) {
 }
 
 }  // namespace
+
+std::string export_file_name(const StampTemplate& t) {
+  std::string name;
+  name.reserve(t.name.size());
+  for (const char c : t.name) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool refused = u < 0x20 || u == 0x7f || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+    name += refused ? '_' : c;
+  }
+  const auto kept = [](char c) { return c != ' ' && c != '.' && c != '\t'; };
+  const auto first = std::find_if(name.begin(), name.end(), kept);
+  const auto last = std::find_if(name.rbegin(), name.rend(), kept).base();
+  name = first < last ? std::string(first, last) : std::string();
+  return (name.empty() ? t.id : name) + ".json";
+}
 
 StampTemplate find_listed_template(const std::string& id) {
   for (auto& t : stamps::get_stamps()) {
@@ -119,7 +136,7 @@ std::string image_file_to_data_url(const fs::path& path) {
 
 void export_stamp_template(Dialogs& dialogs, const std::string& id) {
   const StampTemplate t = find_listed_template(id);
-  const auto chosen = dialogs.save_file(json_dialog(t.id + ".json"));
+  const auto chosen = dialogs.save_file(json_dialog(export_file_name(t)));
   if (!chosen) return;
   write_template_file(t, dialog_path(*chosen));
 }

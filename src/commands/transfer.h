@@ -23,7 +23,7 @@ inline constexpr int kMaxImageSide = 200;
 
 // --- Dialog commands ---------------------------------------------------------------------
 
-// Shows a save dialog (filter "JSON Files", suggested name id + ".json") for the listed
+// Shows a save dialog (filter "JSON Files", suggested name `export_file_name`) for the listed
 // template with this id and writes it there. Fails before any dialog when the id is unknown.
 void export_stamp_template(Dialogs& dialogs, const std::string& id);
 // Shows an open dialog (filter "JSON Files"), reads the template, adds it to the user's library
@@ -35,6 +35,11 @@ std::optional<std::string> import_image_as_base64(Dialogs& dialogs);
 
 // --- The same steps on known paths ---------------------------------------------------------
 
+// The file name an exported template is offered under: its name as written + ".json"
+// ("Quality Check.json"), with the characters file systems refuse ('/', '\\', ':', '*', '?', '"',
+// '<', '>', '|' and control characters) as "_" and white space and dots trimmed at both ends;
+// the id when nothing is left.
+std::string export_file_name(const StampTemplate& t);
 // The listed template with this id; throws "Template '<id>' not found".
 StampTemplate find_listed_template(const std::string& id);
 // Writes the template as pretty JSON (no trailing newline), atomically.

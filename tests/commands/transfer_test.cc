@@ -80,7 +80,7 @@ TEST(TransferTest, ExportAsksWithSuggestedNameAndWritesPrettyJson) {
   ASSERT_EQ(dialogs.calls.size(), 1u);
   const auto& [kind, options] = dialogs.calls[0];
   EXPECT_EQ(kind, "save_file");
-  EXPECT_EQ(options.suggested_name, "approved.json");
+  EXPECT_EQ(options.suggested_name, "Approved.json");
   EXPECT_FALSE(options.start_directory.has_value());
   ASSERT_EQ(options.filters.size(), 1u);
   EXPECT_EQ(options.filters[0].name, "JSON Files");
@@ -90,6 +90,24 @@ TEST(TransferTest, ExportAsksWithSuggestedNameAndWritesPrettyJson) {
   EXPECT_EQ(text, "{\n  \"id\": \"approved\",\n  \"name\": \"Approved\",\n  \"fields\": [],\n"
                   "  \"color\": \"#123456\",\n  \"width\": null,\n  \"height\": null,\n"
                   "  \"elements\": null,\n  \"rotation\": null\n}");
+}
+
+TEST(TransferTest, ExportFileNameIsTheTemplateNameAsWritten) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Quality Check", "Quality Check.json"},
+      {"Geprüft – OK", "Geprüft – OK.json"},
+      {"A/B: yes?", "A_B_ yes_.json"},
+      {"  ..Draft..  ", "Draft.json"},
+      {"tab\there", "tab_here.json"},
+      {"", "custom_17.json"},
+      {" . ", "custom_17.json"},
+  };
+  for (const auto& [name, file] : cases) {
+    StampTemplate t;
+    t.id = "custom_17";
+    t.name = name;
+    EXPECT_EQ(export_file_name(t), file) << name;
+  }
 }
 
 TEST(TransferTest, CancelledDialogsAreNotErrors) {

@@ -174,7 +174,7 @@ TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
   EXPECT_EQ(Json::parse(read_file(exported)), saved);
   const auto calls = app().dialog_calls();
   ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.back().at("suggested_name"), id + ".json");
+  EXPECT_EQ(calls.back().at("suggested_name"), "E2E Stamp.json") << "the name as written";
 
   app().answer_dialogs({exported.string()});
   const Rect panel = query(by_test_id("stamp-palette"));

@@ -1,3 +1,4 @@
+import { Circle, Image, Minus, Redo2, Square, Type, Undo2, type LucideIcon } from "lucide-react";
 import type { AddKind } from "./newElements";
 import { newElement } from "./newElements";
 import type { StampElement } from "./types";
@@ -13,22 +14,24 @@ export interface EditorToolbarProps {
   canvasHeight: number;
 }
 
-const ADD_BUTTONS: { kind: AddKind; label: string; title: string }[] = [
-  { kind: "rect", label: "▭ Rect", title: "Add Rectangle" },
-  { kind: "text", label: "T Text", title: "Add Text" },
-  { kind: "line", label: "⎯ Line", title: "Add Line" },
-  { kind: "ellipse", label: "○ Ellipse", title: "Add Ellipse" },
+const ADD_BUTTONS: { kind: AddKind; icon: LucideIcon; label: string; title: string }[] = [
+  { kind: "rect", icon: Square, label: "Rect", title: "Add Rectangle" },
+  { kind: "text", icon: Type, label: "Text", title: "Add Text" },
+  { kind: "line", icon: Minus, label: "Line", title: "Add Line" },
+  { kind: "ellipse", icon: Circle, label: "Ellipse", title: "Add Ellipse" },
 ];
+
+const ICON = { size: 14, "aria-hidden": true } as const;
 
 /** Undo, redo and the add buttons. */
 export function EditorToolbar(p: EditorToolbarProps) {
   return (
     <div className="editor-toolbar">
-      <button type="button" title="Undo" data-testid="editor-undo" disabled={!p.canUndo} onClick={p.onUndo}>
-        ↩
+      <button type="button" title="Undo" aria-label="Undo" data-testid="editor-undo" disabled={!p.canUndo} onClick={p.onUndo}>
+        <Undo2 {...ICON} />
       </button>
-      <button type="button" title="Redo" data-testid="editor-redo" disabled={!p.canRedo} onClick={p.onRedo}>
-        ↪
+      <button type="button" title="Redo" aria-label="Redo" data-testid="editor-redo" disabled={!p.canRedo} onClick={p.onRedo}>
+        <Redo2 {...ICON} />
       </button>
       <span className="editor-toolbar-separator" />
       {ADD_BUTTONS.map((b) => (
@@ -39,11 +42,13 @@ export function EditorToolbar(p: EditorToolbarProps) {
           data-testid={`add-${b.kind}`}
           onClick={() => p.onAddElement(newElement(b.kind, p.canvasWidth, p.canvasHeight))}
         >
+          <b.icon {...ICON} />
           {b.label}
         </button>
       ))}
       <button type="button" title="Add Image" data-testid="add-image" onClick={p.onImportImage}>
-        🖼 Image
+        <Image {...ICON} />
+        Image
       </button>
     </div>
   );

@@ -1,3 +1,4 @@
+import { ChevronDown, ChevronUp, TextCursorInput, X } from "lucide-react";
 import { useState } from "react";
 import { isTodayDefault, TODAY, type FieldRow } from "./fields";
 import type { StampField } from "./types";
@@ -67,18 +68,18 @@ function FieldEditor({ row, first, last, canInsert, p }: { row: FieldRow; first:
         <code className="field-key" title={row.used ? "Used in a text" : "Not used in any text"}>{"{{" + field.key + "}}"}</code>
         {!row.used && <span className="field-unused">unused</span>}
         <span className="field-row-buttons">
-          <button type="button" title="Ask earlier" disabled={first} onClick={() => p.onMove(field.key, -1)}>
-            ↑
+          <button type="button" title="Ask earlier" disabled={first} aria-label="Ask earlier" onClick={() => p.onMove(field.key, -1)}>
+            <ChevronUp size={12} aria-hidden />
           </button>
-          <button type="button" title="Ask later" disabled={last} onClick={() => p.onMove(field.key, 1)}>
-            ↓
+          <button type="button" title="Ask later" disabled={last} aria-label="Ask later" onClick={() => p.onMove(field.key, 1)}>
+            <ChevronDown size={12} aria-hidden />
           </button>
-          <button type="button" title="Insert into the selected text" disabled={!canInsert} data-testid={`field-insert-${field.key}`} onClick={() => p.onInsert(field.key)}>
-            ⤓
+          <button type="button" title="Insert into the selected text" disabled={!canInsert} data-testid={`field-insert-${field.key}`} aria-label="Insert into the selected text" onClick={() => p.onInsert(field.key)}>
+            <TextCursorInput size={12} aria-hidden />
           </button>
           {!row.used && (
-            <button type="button" title="Remove field" className="danger" data-testid={`field-remove-${field.key}`} onClick={() => p.onRemove(field.key)}>
-              ✕
+            <button type="button" title="Remove field" className="danger" data-testid={`field-remove-${field.key}`} aria-label="Remove field" onClick={() => p.onRemove(field.key)}>
+              <X size={12} aria-hidden />
             </button>
           )}
         </span>

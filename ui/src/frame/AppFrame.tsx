@@ -121,6 +121,7 @@ export function AppFrame() {
           onDragStart={onDragStart}
           onMoveStamp={palette.onMoveStamp}
           onResetStamps={palette.onResetStamps}
+          notice={palette.notice}
         />
       </div>
       {state.signedDocPending && (

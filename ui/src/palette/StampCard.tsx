@@ -1,3 +1,4 @@
+import { FileOutput, Pencil } from "lucide-react";
 import type { MouseEvent } from "react";
 import type { StampTemplate } from "../editor/types";
 import { templateFields } from "../editor/fields";
@@ -9,6 +10,9 @@ export interface StampCardProps {
   onPress: (template: StampTemplate, x: number, y: number) => void;
   onClick: (template: StampTemplate) => void;
   onEdit: (template: StampTemplate) => void;
+  onExport: (template: StampTemplate) => void;
+  /** just imported: drawn out for a moment */
+  fresh?: boolean;
   onContextMenu: (template: StampTemplate, x: number, y: number) => void;
 }
 
@@ -19,17 +23,18 @@ export function armedStyle(template: StampTemplate, armed: boolean) {
 }
 
 /** One template in the palette: name, field labels, the edit button. */
-export function StampCard({ template, armed, onPress, onClick, onEdit, onContextMenu }: StampCardProps) {
+export function StampCard({ template, armed, onPress, onClick, onEdit, onExport, fresh = false, onContextMenu }: StampCardProps) {
   const labels = templateFields(template).map((f) => f.label).join(", ");
   const press = (e: MouseEvent) => {
     if (e.button !== 0) return;
-    if ((e.target as HTMLElement).closest(".stamp-card-edit")) return;
+    if ((e.target as HTMLElement).closest(".stamp-card-actions")) return;
     e.preventDefault();
     onPress(template, e.clientX, e.clientY);
   };
   return (
     <div
-      className={armed ? "stamp-card armed" : "stamp-card"}
+      className={["stamp-card", armed ? "armed" : "", fresh ? "fresh" : ""].filter(Boolean).join(" ")}
+      data-template-id={template.id}
       style={armedStyle(template, armed)}
       data-testid={stampTestId(template.name)}
       onMouseDown={press}
@@ -44,17 +49,33 @@ export function StampCard({ template, armed, onPress, onClick, onEdit, onContext
         {template.name}
       </div>
       {labels && <div className="stamp-card-fields">{labels}</div>}
-      <button
-        type="button"
-        className="stamp-card-edit"
-        title="Edit stamp"
-        onClick={(e) => {
-          e.stopPropagation();
-          onEdit(template);
-        }}
-      >
-        ✎
-      </button>
+      <span className="stamp-card-actions">
+        <button
+          type="button"
+          className="stamp-card-edit"
+          title="Edit stamp"
+          aria-label="Edit stamp"
+          onClick={(e) => {
+            e.stopPropagation();
+            onEdit(template);
+          }}
+        >
+          <Pencil size={12} aria-hidden />
+        </button>
+        <button
+          type="button"
+          className="stamp-card-export"
+          title="Export stamp to a file"
+          aria-label="Export stamp to a file"
+          data-testid="export-stamp"
+          onClick={(e) => {
+            e.stopPropagation();
+            onExport(template);
+          }}
+        >
+          <FileOutput size={12} aria-hidden />
+        </button>
+      </span>
     </div>
   );
 }

@@ -1,3 +1,4 @@
+import { FileInput, Plus } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type MouseEvent } from "react";
 import type { StampTemplate } from "../editor/types";
 import { ContextMenu, type MenuEntry } from "./ContextMenu";
@@ -29,6 +30,35 @@ export interface StampPaletteProps {
   onDragStart: (template: StampTemplate, x: number, y: number) => void;
   onMoveStamp: (id: string, direction: MoveDirection) => void;
   onResetStamps: () => void;
+  /** a template just added to the library from a file: announced and scrolled into view */
+  notice?: PaletteNotice | null;
+}
+
+export interface PaletteNotice {
+  id: string;
+  text: string;
+  /** tells two notices with the same text apart */
+  seq: number;
+}
+
+/** How long the announcement and the card's highlight stay, in milliseconds. */
+export const NOTICE_MS = 4000;
+
+/** Shows a notice for a while and brings its card into view. */
+function useNotice(notice: PaletteNotice | null | undefined, panel: React.RefObject<HTMLElement>) {
+  const [shown, setShown] = useState<PaletteNotice | null>(null);
+  useEffect(() => {
+    if (!notice) return;
+    setShown(notice);
+    const timer = window.setTimeout(() => setShown((s) => (s === notice ? null : s)), NOTICE_MS);
+    return () => window.clearTimeout(timer);
+  }, [notice]);
+  useEffect(() => {
+    if (!shown) return;
+    const cards = Array.from(panel.current?.querySelectorAll<HTMLElement>("[data-template-id]") ?? []);
+    cards.find((c) => c.dataset.templateId === shown.id)?.scrollIntoView?.({ block: "nearest", behavior: "smooth" });
+  }, [shown, panel]);
+  return shown;
 }
 
 /**
@@ -77,6 +107,8 @@ export function StampPalette(props: StampPaletteProps) {
   const [menu, setMenu] = useState<MenuState<StampTemplate>>(initialMenuState);
   const { press, pressBecameDrag } = usePressDrag(props.onDragStart);
   const close = useCallback(() => setMenu((s) => closeMenu(s)), []);
+  const panel = useRef<HTMLElement>(null);
+  const notice = useNotice(props.notice, panel);
 
   const openPanelMenu = (e: MouseEvent) => {
     // Only the bare panel and the title bar itself, not the "Stamps" text or a button.
@@ -126,12 +158,27 @@ export function StampPalette(props: StampPaletteProps) {
   ];
 
   return (
-    <aside className="stamp-palette" data-testid="stamp-palette" onContextMenu={openPanelMenu}>
+    <aside className="stamp-palette" data-testid="stamp-palette" onContextMenu={openPanelMenu} ref={panel}>
       <div className="stamp-palette-title" onContextMenu={openPanelMenu}>
         <span className="stamp-palette-title-text">Stamps</span>
-        <button type="button" className="stamp-palette-add" title="Create new stamp" data-testid="create-stamp" onClick={props.onCreateStamp}>
-          +
-        </button>
+        <span className="stamp-palette-buttons">
+          <button
+            type="button"
+            className="stamp-palette-add"
+            title="Import stamp from a file"
+            aria-label="Import stamp from a file"
+            data-testid="import-stamp"
+            onClick={props.onImportStamp}
+          >
+            <FileInput size={13} aria-hidden />
+          </button>
+          <button type="button" className="stamp-palette-add" title="Create new stamp" aria-label="Create new stamp" data-testid="create-stamp" onClick={props.onCreateStamp}>
+            <Plus size={14} aria-hidden />
+          </button>
+        </span>
+      </div>
+      <div className="stamp-palette-notice" role="status" aria-live="polite" data-testid="palette-notice">
+        {notice?.text ?? ""}
       </div>
       {stamps.length === 0 && <div className="stamp-palette-empty">Click + to create a stamp</div>}
       {stamps.map((t) => {
@@ -146,6 +193,8 @@ export function StampPalette(props: StampPaletteProps) {
               if (!pressBecameDrag()) props.onSelectStamp(armed ? null : tpl);
             }}
             onEdit={props.onEditStamp}
+            onExport={(tpl) => props.onExportStamp(tpl.id)}
+            fresh={notice?.id === t.id}
             onContextMenu={(tpl, x, y) => setMenu((s) => openMenu(s, x, y, tpl))}
           />
         );

@@ -19,6 +19,8 @@ export type Outcome =
       closeEditor?: boolean;
       /** the palette's new list, without a reload */
       stamps?: StampTemplate[];
+      /** a template read from a file into the library (announced after the reload) */
+      imported?: { id: string; name: string };
     };
 
 const done = (o: Omit<Extract<Outcome, { kind: "done" }>, "kind">): Outcome => ({ kind: "done", ...o });
@@ -88,7 +90,10 @@ export async function importStamp(invoke: Invoke): Promise<Outcome> {
   } catch (e) {
     return failed(e);
   }
-  return done({ refresh: result !== null && result !== undefined && result !== false });
+  const added = result !== null && result !== undefined && result !== false;
+  const t = result as Partial<StampTemplate> | null;
+  const imported = added && t && typeof t === "object" && typeof t.id === "string" ? { id: t.id, name: String(t.name ?? t.id) } : undefined;
+  return done({ refresh: added, ...(imported ? { imported } : {}) });
 }
 
 export async function resetStamps(invoke: Invoke): Promise<Outcome> {
@@ -130,6 +135,7 @@ export interface FrameHandles {
   showError: (message: string) => void;
   setEditingTemplate: (t: StampTemplate | null) => void;
   setStamps: (list: StampTemplate[]) => void;
+  announceImport?: (t: { id: string; name: string }) => void;
 }
 
 /** Carries out an outcome in the frame: error toast, or reload, new list and editor changes. */
@@ -142,5 +148,6 @@ export async function applyOutcome(o: Outcome, frame: FrameHandles): Promise<boo
   if (o.refresh) await frame.refreshStamps();
   if (o.edit) frame.setEditingTemplate(o.edit);
   if (o.closeEditor) frame.setEditingTemplate(null);
+  if (o.imported) frame.announceImport?.(o.imported);
   return true;
 }

@@ -1,4 +1,4 @@
-import { useMemo, useRef } from "react";
+import { useMemo, useRef, useState } from "react";
 import { invokeCommand } from "../ipc/invoke";
 import type { StampTemplate } from "../editor/types";
 import {
@@ -16,6 +16,7 @@ import {
   type Outcome,
 } from "./actions";
 import type { MoveDirection } from "./reorder";
+import type { PaletteNotice } from "./StampPalette";
 
 export interface PaletteFrame {
   /** the palette's list as of now (not as of an earlier render) */
@@ -34,12 +35,14 @@ export function usePaletteActions(frame: PaletteFrame, invoke: Invoke = defaultI
   latest.current = frame;
   // The id of the template "+" opened the editor on, until it is saved or the editor closes.
   const created = useRef<string | null>(null);
-  return useMemo(() => {
+  const [notice, setNotice] = useState<PaletteNotice | null>(null);
+  const actions = useMemo(() => {
     const handles: FrameHandles = {
       refreshStamps: () => latest.current.refreshStamps(),
       showError: (m) => latest.current.showError(m),
       setEditingTemplate: (t) => latest.current.setEditingTemplate(t),
       setStamps: (l) => latest.current.setStamps(l),
+      announceImport: (t) => setNotice((n) => ({ id: t.id, text: `Imported \u201c${t.name}\u201d`, seq: (n?.seq ?? 0) + 1 })),
     };
     const stamps = () => latest.current.stamps();
     const run = (p: Promise<Outcome> | Outcome) => Promise.resolve(p).then((o) => applyOutcome(o, handles));
@@ -71,4 +74,5 @@ export function usePaletteActions(frame: PaletteFrame, invoke: Invoke = defaultI
       },
     };
   }, [invoke, now]);
+  return { ...actions, notice };
 }

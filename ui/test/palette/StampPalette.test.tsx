@@ -1,8 +1,8 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { StampTemplate } from "../../src/editor/types";
 import { armedStyle } from "../../src/palette/StampCard";
-import { StampPalette, type StampPaletteProps } from "../../src/palette/StampPalette";
+import { NOTICE_MS, StampPalette, type StampPaletteProps } from "../../src/palette/StampPalette";
 
 const approved: StampTemplate = {
   id: "approved",
@@ -36,6 +36,37 @@ function setup(overrides: Partial<StampPaletteProps> = {}) {
 }
 
 const menuLabels = () => Array.from(screen.getByTestId("context-menu").querySelectorAll("button")).map((b) => b.textContent);
+
+describe("StampPalette actions in view", () => {
+  it("Import is a button of the title bar; Export and Edit are buttons of each card", () => {
+    const { props } = setup();
+    fireEvent.click(screen.getByTestId("import-stamp"));
+    expect(props.onImportStamp).toHaveBeenCalledTimes(1);
+    const card = screen.getByTestId("stamp-paid-in-full");
+    fireEvent.click(card.querySelector("[data-testid='export-stamp']")!);
+    expect(props.onExportStamp).toHaveBeenCalledWith("paid");
+    expect(props.onSelectStamp).not.toHaveBeenCalled();
+    fireEvent.mouseDown(card.querySelector("[data-testid='export-stamp']")!, { button: 0 });
+    expect(props.onDragStart).not.toHaveBeenCalled();
+  });
+
+  it("an imported template is announced and its card drawn out, then the notice goes", () => {
+    vi.useFakeTimers();
+    try {
+      const { props, rerender } = setup();
+      expect(screen.getByTestId("palette-notice").textContent).toBe("");
+      rerender(<StampPalette {...props} notice={{ id: "paid", text: "Imported \u201cPaid  in Full\u201d", seq: 1 }} />);
+      expect(screen.getByRole("status").textContent).toBe("Imported \u201cPaid  in Full\u201d");
+      expect(screen.getByTestId("stamp-paid-in-full").classList.contains("fresh")).toBe(true);
+      expect(screen.getByTestId("stamp-approved").classList.contains("fresh")).toBe(false);
+      act(() => vi.advanceTimersByTime(NOTICE_MS + 1));
+      expect(screen.getByTestId("palette-notice").textContent).toBe("");
+      expect(screen.getByTestId("stamp-paid-in-full").classList.contains("fresh")).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
 
 describe("StampPalette cards", () => {
   it("shows one card per template with its name, field labels and test id", () => {

@@ -88,13 +88,29 @@ describe("frame actions: command sequences", () => {
     expect(b.calls).toEqual([call]);
   });
 
-  it.each([
-    [null, false],
-    [false, false],
-    [T("imported"), true],
-  ])("import answered %j reloads: %s", async (answer, refresh) => {
+  it.each<[unknown, Record<string, unknown>]>([
+    [null, { refresh: false }],
+    [false, { refresh: false }],
+    [true, { refresh: true }],
+    [T("imported", "Quality Check"), { refresh: true, imported: { id: "imported", name: "Quality Check" } }],
+  ])("import answered %j: %j", async (answer, outcome) => {
     const b = bridge({ import_stamp_template: answer });
-    expect(await importStamp(b.invoke)).toEqual({ kind: "done", refresh });
+    expect(await importStamp(b.invoke)).toEqual({ kind: "done", ...outcome });
+  });
+
+  it("an import is announced after the reload", async () => {
+    const order: string[] = [];
+    await applyOutcome(
+      { kind: "done", refresh: true, imported: { id: "q", name: "Q" } },
+      {
+        refreshStamps: async () => void order.push("reload"),
+        showError: () => {},
+        setEditingTemplate: () => {},
+        setStamps: () => {},
+        announceImport: (t) => void order.push("announce " + t.name),
+      },
+    );
+    expect(order).toEqual(["reload", "announce Q"]);
   });
 
   it("reorder sends the whole new order and sets the list without a reload", async () => {
