@@ -177,22 +177,20 @@ TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
   EXPECT_EQ(calls.back().at("suggested_name"), "E2E Stamp.json") << "the name as written";
 
   app().answer_dialogs({exported.string()});
-  const Rect panel = query(by_test_id("stamp-palette"));
-  // "Import Stamp Template..." from the menu of a right click below the palette's templates.
+  // "Import" in the palette's title bar.
   const auto choose_import = [&] {
-    xdotool("mousemove " + screen_point(o, panel.cx(), panel.y + panel.height - 10) + " click 3");
-    ASSERT_TRUE(wait_for(by_test_id("context-menu")));
-    app().eval(
-        "[...document.querySelectorAll('[data-testid=\"context-menu\"] button')]"
-        ".find(b => b.textContent === 'Import Stamp Template...').setAttribute('data-testid', "
-        "'menu-import');");
-    click(o, by_test_id("menu-import"));
+    ASSERT_TRUE(wait_for(by_test_id("import-stamp")));
+    click(o, by_test_id("import-stamp"));
   };
   ASSERT_NO_FATAL_FAILURE(choose_import());
   for (int i = 0; i < 50 && app().dialog_calls().size() < calls.size() + 1; i++) {
     std::this_thread::sleep_for(100ms);
   }
-  ASSERT_TRUE(wait_for(by_test_id("context-menu"), false));
+  // The import is announced and its card drawn out.
+  ASSERT_TRUE(wait_until("document.querySelector('[data-testid=\"palette-notice\"]')?.textContent === "
+                         "'Imported \u201cE2E Stamp\u201d'"));
+  EXPECT_TRUE(app().eval("return document.querySelector('[data-testid=\"stamp-e2e-stamp\"]')"
+                         ".classList.contains('fresh')") == true);
   EXPECT_EQ(find_template("E2E Stamp"), saved);
 
   // The same file with a date field added, imported as a user would after editing it.
