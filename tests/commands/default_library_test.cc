@@ -156,6 +156,63 @@ TEST(DefaultLibraryTest, EveryTemplateRendersInItsColourInsideItsBox) {
   EXPECT_GE(without_elements, 2) << "some defaults should use the generated look";
 }
 
+TEST(DefaultLibraryTest, KeepsItsTemplateIds) {
+  std::vector<std::string> ids;
+  for (const auto& t : shipped()) ids.push_back(t.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"paid", "void", "copy", "draft", "final", "approved",
+                                           "received", "for_review", "cfo_approved",
+                                           "confidential"}));
+}
+
+// Stamps are ink on paper: a fill that covers most of the box is a see-through tint, never an
+// opaque patch hiding the page beneath.
+TEST(DefaultLibraryTest, NoOpaqueFillCoversTheStamp) {
+  for (const auto& t : shipped()) {
+    const double box = t.width.value_or(200) * t.height.value_or(80);
+    int i = 0;
+    for (const auto& e : t.elements.value_or(std::vector<model::StampElement>{})) {
+      SCOPED_TRACE(t.id + " element " + std::to_string(i++));
+      double area = 0;
+      std::optional<std::string> fill;
+      std::optional<double> opacity;
+      if (const auto* r = std::get_if<model::Rect>(&e)) {
+        area = r->w * r->h, fill = r->fill, opacity = r->opacity;
+      } else if (const auto* el = std::get_if<model::Ellipse>(&e)) {
+        area = M_PI * el->rx * el->ry, fill = el->fill, opacity = el->opacity;
+      }
+      const bool paints = fill && fill->size() == 7 && (*fill)[0] == '#';
+      if (!paints || area < box / 2) continue;
+      ASSERT_TRUE(opacity.has_value()) << "an opaque " << *fill << " fill covers the stamp";
+      EXPECT_LE(*opacity, 0.5);
+    }
+  }
+}
+
+// A field left empty leaves no separator dangling at the start or end of a line ("  -  date").
+TEST(DefaultLibraryTest, AnEmptyFieldLeavesNoStraySeparator) {
+  const std::string separators = "-\xc2\xb7|/";  // "-", "·", "|", "/"
+  for (const auto& t : shipped()) {
+    for (const auto& empty : t.fields) {
+      for (const auto& e : t.elements.value_or(std::vector<model::StampElement>{})) {
+        const auto* text = std::get_if<model::Text>(&e);
+        if (!text) continue;
+        std::string line = text->content;
+        for (const auto& f : t.fields) {
+          const std::string token = "{{" + f.key + "}}";
+          const std::string value = f.key == empty.key ? "" : "x";
+          for (size_t at; (at = line.find(token)) != std::string::npos;) line.replace(at, token.size(), value);
+        }
+        const auto first = line.find_first_not_of(" ");
+        const auto last = line.find_last_not_of(" ");
+        if (first == std::string::npos) continue;
+        SCOPED_TRACE(t.id + " with " + empty.key + " empty: \"" + line + "\"");
+        EXPECT_EQ(separators.find(line[first]), std::string::npos);
+        EXPECT_EQ(separators.find(line[last]), std::string::npos);
+      }
+    }
+  }
+}
+
 TEST(DefaultLibraryTest, WholeLibraryOnOnePage) {
   const auto templates = shipped();
   std::vector<model::SaveStamp> stamps;
