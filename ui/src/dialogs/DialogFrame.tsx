@@ -1,4 +1,5 @@
 import { useRef, type CSSProperties, type ReactNode } from "react";
+import { useEscape } from "./useEscape";
 
 export interface DialogFrameProps {
   title?: ReactNode;
@@ -12,10 +13,12 @@ export interface DialogFrameProps {
 /**
  * The shared dialog frame: a dim overlay (a click on it dismisses) around a box. A press that
  * began inside the box and was released over the overlay (selecting text in an input, say) is
- * not a click on the overlay, although the browser reports it there.
+ * not a click on the overlay, although the browser reports it there. Escape dismisses too,
+ * when this is the topmost dialog or menu.
  */
 export function DialogFrame({ title, onDismiss, children, className, boxStyle, testId }: DialogFrameProps) {
   const pressedInside = useRef(false);
+  useEscape(onDismiss);
   return (
     <div
       className="dialog-overlay"

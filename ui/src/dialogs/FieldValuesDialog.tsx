@@ -9,12 +9,19 @@ export interface FieldValuesDialogProps {
   template: StampTemplate;
   onSubmit: (values: FieldValues) => void;
   onCancel: () => void;
+  /** A placed stamp's own values, when the dialog changes them instead of placing a new stamp. */
+  initialValues?: FieldValues;
 }
 
-/** Asks for a stamp's field values before it is placed and remembers them. */
-export function FieldValuesDialog({ template, onSubmit, onCancel }: FieldValuesDialogProps) {
+/**
+ * Asks for a stamp's field values before it is placed and remembers them; with
+ * `initialValues`, changes the values of a placed stamp.
+ */
+export function FieldValuesDialog({ template, onSubmit, onCancel, initialValues }: FieldValuesDialogProps) {
   const fields = templateFields(template);
-  const [values, setValues] = useState<FieldValues>(() => initialFieldValues(fields, todayText()));
+  const start = () => ({ ...initialFieldValues(fields, todayText()), ...(initialValues ?? {}) });
+  const [values, setValues] = useState<FieldValues>(start);
+  const refilling = initialValues !== undefined;
   const firstInput = useRef<HTMLInputElement>(null);
   const fieldsKey = JSON.stringify(fields);
 
@@ -23,6 +30,7 @@ export function FieldValuesDialog({ template, onSubmit, onCancel }: FieldValuesD
   }, []);
 
   useEffect(() => {
+    if (refilling) return;
     let live = true;
     const current = JSON.parse(fieldsKey) as typeof fields;
     setValues(initialFieldValues(current, todayText()));
@@ -34,7 +42,7 @@ export function FieldValuesDialog({ template, onSubmit, onCancel }: FieldValuesD
     return () => {
       live = false;
     };
-  }, [fieldsKey]);
+  }, [fieldsKey, refilling]);
 
   const submit = (e: React.FormEvent) => {
     e.preventDefault();
@@ -66,7 +74,7 @@ export function FieldValuesDialog({ template, onSubmit, onCancel }: FieldValuesD
             Cancel
           </button>
           <button type="submit" className="btn btn-primary" data-testid="place-stamp">
-            Place Stamp
+            {refilling ? "Update Stamp" : "Place Stamp"}
           </button>
         </div>
       </form>

@@ -2,23 +2,33 @@ import { useCallback, useEffect, useRef } from "react";
 import { AboutDialog } from "../dialogs/AboutDialog";
 import { FeedbackDialog } from "../dialogs/FeedbackDialog";
 import { FieldValuesDialog } from "../dialogs/FieldValuesDialog";
+import { SaveChangesDialog } from "../dialogs/SaveChangesDialog";
 import { SignatureWarningDialog } from "../dialogs/SignatureWarningDialog";
 import { StampEditor } from "../editor/StampEditor";
-import { invokeCommand, listenEvent, signalReady } from "../ipc/invoke";
+import { invokeCommand, signalReady } from "../ipc/invoke";
+import { windowOp } from "../ipc/windowOps";
 import { StampPalette } from "../palette/StampPalette";
 import { usePaletteActions } from "../palette/usePaletteActions";
 import { DragPreview } from "../viewer/DragPreview";
+import { pageEntry } from "../viewer/geometry";
+import type { StampKeyAction } from "../viewer/stampKeys";
 import { PdfViewer } from "../viewer/PdfViewer";
 import { pagesWithStamps } from "../viewer/geometry";
 import { ThumbnailRail } from "../viewer/ThumbnailRail";
 import { ErrorToast } from "./ErrorToast";
 import { Header } from "./Header";
 import { publishAutomationHooks } from "./automation";
+import { fileName } from "./documentName";
+import { NoticeToast } from "./NoticeToast";
+import type { PlacedStamp } from "./placedStamps";
 import { newStampId } from "./placedStamps";
 import { SettingsMenu } from "./SettingsMenu";
 import { stampsOfPage } from "./state";
+import { useDocumentFlow } from "./useDocumentFlow";
 import { useFrame } from "./useFrame";
+import { runMenuCommand, useMenuCommands } from "./useMenuCommands";
 import { usePaletteDrag } from "./usePaletteDrag";
+import { useWindowSync } from "./useWindowSync";
 
 function tryOrWarn(what: string, fn: () => void) {
   try {
@@ -33,7 +43,13 @@ export function AppFrame() {
   const frame = useFrame();
   const { state, dispatch } = frame;
   const pageContainer = useRef<HTMLDivElement>(null);
-  const onDragStart = usePaletteDrag(dispatch, pageContainer);
+  const onDragStart = usePaletteDrag(dispatch, pageContainer, () => {
+    const s = frame.latest();
+    return pageEntry(s.doc, s.currentPage) ?? null;
+  });
+  const flow = useDocumentFlow(frame);
+  useWindowSync(state);
+  useMenuCommands((command) => runMenuCommand(command, flow, dispatch, frame.latest().doc !== null));
   const palette = usePaletteActions({
     stamps: () => frame.latest().stamps,
     refreshStamps: frame.refreshStamps,
@@ -42,13 +58,9 @@ export function AppFrame() {
     setStamps: frame.setStamps,
   });
 
-  // Start: the support event, the automation hooks, the template list.
+  // Start: the automation hooks, the template list (the menu's events: useMenuCommands).
   const { openFile, refreshStamps, openAtStart } = frame;
   useEffect(() => {
-    let unlisten: (() => void) | undefined;
-    tryOrWarn("menu-contact-support", () => {
-      unlisten = listenEvent("menu-contact-support", () => dispatch({ type: "setFeedbackOpen", open: true }));
-    });
     const withdraw = publishAutomationHooks({
       invoke: (name, args) => invokeCommand(name, args ?? {}),
       openFile,
@@ -57,14 +69,17 @@ export function AppFrame() {
     });
     tryOrWarn("ready", signalReady);
     void refreshStamps();
-    return () => {
-      unlisten?.();
-      withdraw();
-    };
+    return withdraw;
   }, [dispatch, openFile, refreshStamps, openAtStart]);
 
   const closeSettings = useCallback(() => dispatch({ type: "closeSettingsMenu" }), [dispatch]);
   const page = state.currentPage;
+  const onStampKey = (stamp: PlacedStamp, action: StampKeyAction) => {
+    if (action.kind === "nudge") dispatch({ type: "nudgeStamp", id: stamp.id, dx: action.dx, dy: action.dy });
+    else if (action.kind === "delete") dispatch({ type: "deleteStamp", id: stamp.id });
+    else if (action.kind === "refill") dispatch({ type: "refillStamp", id: stamp.id });
+    else dispatch({ type: "selectStamp", id: null });
+  };
 
   return (
     <div className="app-frame">
@@ -72,9 +87,11 @@ export function AppFrame() {
         hasDocument={state.doc !== null}
         busy={state.busy}
         hasPlacedStamps={state.placedStamps.length > 0}
-        onOpen={() => void frame.openPdf()}
-        onSave={() => void frame.save(false)}
-        onFlatten={() => void frame.save(true)}
+        signed={state.doc?.has_digital_signatures ?? false}
+        readOnly={state.readOnly}
+        onOpen={() => flow.requestLeave({ kind: "open" })}
+        onSave={() => void flow.saveAs()}
+        onFlatten={() => void flow.flatten()}
         settings={
           <SettingsMenu
             open={state.settingsMenuOpen}
@@ -86,6 +103,11 @@ export function AppFrame() {
         }
       />
       <ErrorToast message={frame.errorMessage} />
+      <NoticeToast
+        notice={frame.notice}
+        onOpenFolder={(path) => windowOp({ action: "open_folder", data: { path } })}
+        onDismiss={frame.dismissNotice}
+      />
       {state.busy && <div className="loading-bar" data-testid="loading-bar" />}
       <div className="app-body">
         <ThumbnailRail
@@ -99,11 +121,15 @@ export function AppFrame() {
           currentPage={page}
           zoom={state.zoom}
           onZoomChange={(zoom) => dispatch({ type: "setZoom", zoom })}
-          onPageClick={(x, y, pageIndex) => dispatch({ type: "pageClick", x, y, pageIndex })}
+          onPageClick={(x, y, pageIndex) => dispatch({ type: "pageClick", x, y, pageIndex, id: newStampId() })}
           armedStamp={state.armedStamp}
           placedStamps={stampsOfPage(state.placedStamps, page)}
-          onStampMove={(id, x, y) => dispatch({ type: "moveStamp", id, x, y })}
+          onStampMove={(id, x, y, gesture) => dispatch({ type: "moveStamp", id, x, y, gesture })}
           onStampDelete={(id) => dispatch({ type: "deleteStamp", id })}
+          selectedStampId={state.selectedStampId}
+          onStampSelect={(id) => dispatch({ type: "selectStamp", id })}
+          onStampKey={onStampKey}
+          onStampRefill={(id) => dispatch({ type: "refillStamp", id })}
           onPageChange={(i) => dispatch({ type: "setPage", page: i })}
           dropHighlight={state.paletteDrag?.overPage ?? false}
           pageContainerRef={pageContainer}
@@ -132,7 +158,9 @@ export function AppFrame() {
       )}
       {state.pendingPlacement && (
         <FieldValuesDialog
+          key={state.pendingPlacement.stampId ?? "new"}
           template={state.pendingPlacement.template}
+          initialValues={state.pendingPlacement.values}
           onSubmit={(values) => dispatch({ type: "fieldValuesSubmitted", values, id: newStampId() })}
           onCancel={() => dispatch({ type: "fieldValuesCancelled" })}
         />
@@ -145,9 +173,16 @@ export function AppFrame() {
           onClose={palette.onCloseEditor}
         />
       )}
-      {state.paletteDrag && <DragPreview drag={state.paletteDrag} />}
+      {state.paletteDrag && <DragPreview drag={state.paletteDrag} zoom={state.zoom} />}
       {state.aboutOpen && <AboutDialog onClose={() => dispatch({ type: "setAboutOpen", open: false })} />}
       {state.feedbackOpen && <FeedbackDialog onClose={() => dispatch({ type: "setFeedbackOpen", open: false })} />}
+      {state.leave && state.doc && (
+        <SaveChangesDialog
+          name={fileName(state.doc.path)}
+          saveDisabled={state.readOnly}
+          onAnswer={(answer) => void flow.answerLeave(answer)}
+        />
+      )}
     </div>
   );
 }

@@ -1,9 +1,14 @@
 import type { ReactNode } from "react";
+import { READ_ONLY_SAVE_REASON, signedBadgeTitle } from "./signedDocument";
 
 export interface HeaderProps {
   hasDocument: boolean;
   busy: boolean;
   hasPlacedStamps: boolean;
+  /** The open document carries digital signatures. */
+  signed?: boolean;
+  /** The open document is shown for viewing only. */
+  readOnly?: boolean;
   onOpen: () => void;
   onSave: () => void;
   onFlatten: () => void;
@@ -12,8 +17,10 @@ export interface HeaderProps {
 }
 
 /** The header bar: the title and the document actions. */
-export function Header({ hasDocument, busy, hasPlacedStamps, onOpen, onSave, onFlatten, settings }: HeaderProps) {
-  const saveDisabled = busy || !hasPlacedStamps;
+export function Header(props: HeaderProps) {
+  const { hasDocument, busy, hasPlacedStamps, signed, readOnly, onOpen, onSave, onFlatten, settings } = props;
+  const saveDisabled = busy || !hasPlacedStamps || !!readOnly;
+  const saveTitle = readOnly ? READ_ONLY_SAVE_REASON : undefined;
   return (
     <header className="app-header">
       <div className="app-title">
@@ -21,29 +28,39 @@ export function Header({ hasDocument, busy, hasPlacedStamps, onOpen, onSave, onF
         <span className="title-accent">MARK</span>
       </div>
       <div className="header-actions">
+        {hasDocument && signed && (
+          <span className="signed-badge" data-testid="signed-badge" title={signedBadgeTitle(!!readOnly)}>
+            Signed{readOnly ? " · view only" : ""}
+          </span>
+        )}
         <button type="button" className="btn btn-primary" data-testid="open-pdf" disabled={busy} onClick={onOpen}>
           Open PDF
         </button>
         {hasDocument && (
           <>
-            <button
-              type="button"
-              className="btn btn-secondary"
-              data-testid="save-as"
-              disabled={saveDisabled}
-              onClick={onSave}
-            >
-              Save As
-            </button>
-            <button
-              type="button"
-              className="btn btn-accent"
-              data-testid="flatten-save"
-              disabled={saveDisabled}
-              onClick={onFlatten}
-            >
-              Flatten &amp; Save
-            </button>
+            {/* A disabled button shows no tooltip: its wrapper carries it. */}
+            <span title={saveTitle}>
+              <button
+                type="button"
+                className="btn btn-secondary"
+                data-testid="save-as"
+                disabled={saveDisabled}
+                onClick={onSave}
+              >
+                Save As
+              </button>
+            </span>
+            <span title={saveTitle}>
+              <button
+                type="button"
+                className="btn btn-accent"
+                data-testid="flatten-save"
+                disabled={saveDisabled}
+                onClick={onFlatten}
+              >
+                Flatten &amp; Save
+              </button>
+            </span>
           </>
         )}
         {settings}

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "react";
+import { useEscape } from "../dialogs/useEscape";
 
 export interface SettingsMenuProps {
   open: boolean;
@@ -8,9 +9,10 @@ export interface SettingsMenuProps {
   onFeedback: () => void;
 }
 
-/** The "⚙" button and its dropdown; a press anywhere outside both closes it. */
+/** The "⚙" button and its dropdown; a press anywhere outside both, or Escape, closes it. */
 export function SettingsMenu({ open, onToggle, onClose, onAbout, onFeedback }: SettingsMenuProps) {
   const wrapper = useRef<HTMLDivElement>(null);
+  useEscape(onClose, open);
 
   useEffect(() => {
     if (!open) return;

@@ -1,14 +1,20 @@
 // The frame's state and its transitions, as a pure reducer.
 import type { DocumentInfo, FieldValues, StampTemplate } from "../ipc/records";
-import { pageEntry, placementAt, placementWidth } from "../viewer/geometry";
-import { makePlacedStamp, moveStamp, removeStamp, type PlacedStamp } from "./placedStamps";
+import { pageEntry } from "../viewer/geometry";
+import { keepOnPage, nudged, placementAtPoint, placementBox, type DropTarget } from "../viewer/placement";
+import { canRedo, canUndo, record, redo, undo, type History } from "./history";
 import { templateFields } from "../editor/fields";
+import { makePlacedStamp, moveStamp, removeStamp, type PlacedStamp } from "./placedStamps";
 
 export interface PendingPlacement {
   template: StampTemplate;
   x: number;
   y: number;
   pageIndex: number;
+  /** Set when the dialog changes the values of a placed stamp instead of placing a new one. */
+  stampId?: string;
+  /** The values the dialog starts with (a placed stamp's own). */
+  values?: FieldValues;
 }
 
 export interface PaletteDrag {
@@ -16,7 +22,15 @@ export interface PaletteDrag {
   x: number;
   y: number;
   overPage: boolean;
+  /** The visible page under the pointer, for the ghost; null when not over one. */
+  target?: DropTarget | null;
 }
+
+/** What waits for the answer to "Save changes to NAME?". */
+export type LeaveIntent =
+  | { kind: "close" }
+  | { kind: "open" }
+  | { kind: "openPath"; path: string };
 
 export interface FrameState {
   doc: DocumentInfo | null;
@@ -25,7 +39,17 @@ export interface FrameState {
   stamps: StampTemplate[];
   armedStamp: StampTemplate | null;
   placedStamps: PlacedStamp[];
+  /** Undo steps of `placedStamps` (the present is `placedStamps` itself). */
+  stampHistory: Omit<History<PlacedStamp[]>, "present">;
+  /** The stamps as last loaded or saved: the document is unsaved while they differ. */
+  savedStamps: PlacedStamp[];
+  /** Where "Save" last wrote this document with its annotations; null: never saved by us. */
+  savedPath: string | null;
+  /** A signed document opened for viewing only. */
+  readOnly: boolean;
+  selectedStampId: string | null;
   pendingPlacement: PendingPlacement | null;
+  leave: LeaveIntent | null;
   busy: boolean;
   signedDocPending: DocumentInfo | null;
   editingTemplate: StampTemplate | null;
@@ -35,14 +59,22 @@ export interface FrameState {
   feedbackOpen: boolean;
 }
 
+const NO_STAMPS: PlacedStamp[] = [];
+
 export const initialFrameState: FrameState = {
   doc: null,
   currentPage: 0,
   zoom: 1,
   stamps: [],
   armedStamp: null,
-  placedStamps: [],
+  placedStamps: NO_STAMPS,
+  stampHistory: { past: [], future: [], gesture: null },
+  savedStamps: NO_STAMPS,
+  savedPath: null,
+  readOnly: false,
+  selectedStampId: null,
   pendingPlacement: null,
+  leave: null,
   busy: false,
   signedDocPending: null,
   editingTemplate: null,
@@ -59,124 +91,247 @@ export interface DropPoint {
 }
 
 export type FrameAction =
-  | { type: "loadDocument"; doc: DocumentInfo }
+  | { type: "loadDocument"; doc: DocumentInfo; readOnly?: boolean }
   | { type: "setBusy"; busy: boolean }
   | { type: "setStamps"; stamps: StampTemplate[] }
   | { type: "setPage"; page: number }
   | { type: "setZoom"; zoom: number }
   | { type: "arm"; template: StampTemplate | null }
-  | { type: "pageClick"; x: number; y: number; pageIndex: number }
+  | { type: "pageClick"; x: number; y: number; pageIndex: number; id?: string }
   | { type: "fieldValuesSubmitted"; values: FieldValues; id: string }
   | { type: "fieldValuesCancelled" }
   | { type: "addPlacedStamp"; template: StampTemplate; values: FieldValues; x: number; y: number; pageIndex: number; id: string }
-  | { type: "moveStamp"; id: string; x: number; y: number }
+  | { type: "moveStamp"; id: string; x: number; y: number; gesture?: string }
+  | { type: "nudgeStamp"; id: string; dx: number; dy: number }
   | { type: "deleteStamp"; id: string }
+  | { type: "selectStamp"; id: string | null }
+  | { type: "refillStamp"; id: string }
+  | { type: "undo" }
+  | { type: "redo" }
+  | { type: "saved"; stamps: PlacedStamp[]; path: string | null }
+  | { type: "askLeave"; intent: LeaveIntent }
+  | { type: "leaveAnswered" }
   | { type: "signedDocument"; doc: DocumentInfo }
   | { type: "signedAnswer"; proceed: boolean }
   | { type: "editTemplate"; template: StampTemplate | null }
   | { type: "paletteDragStart"; template: StampTemplate; x: number; y: number }
-  | { type: "paletteDragMove"; x: number; y: number; overPage: boolean }
+  | { type: "paletteDragMove"; x: number; y: number; overPage: boolean; target?: DropTarget | null }
   | { type: "paletteDragEnd"; drop: DropPoint | null; id: string }
   | { type: "toggleSettingsMenu" }
   | { type: "closeSettingsMenu" }
   | { type: "setAboutOpen"; open: boolean }
   | { type: "setFeedbackOpen"; open: boolean };
 
-function loadDocument(state: FrameState, doc: DocumentInfo): FrameState {
-  return { ...state, doc, currentPage: 0, placedStamps: [] };
+/** True while the open document has changes that no save holds. */
+export function isDirty(state: FrameState): boolean {
+  return state.doc !== null && state.placedStamps !== state.savedStamps;
+}
+
+export function undoAvailable(state: FrameState): boolean {
+  return canUndo({ ...state.stampHistory, present: state.placedStamps });
+}
+
+export function redoAvailable(state: FrameState): boolean {
+  return canRedo({ ...state.stampHistory, present: state.placedStamps });
+}
+
+/** Makes `next` the placed stamps, as one undo step (or part of the gesture's step). */
+function changeStamps(state: FrameState, next: PlacedStamp[], gesture: string | null = null): FrameState {
+  const h = record({ ...state.stampHistory, present: state.placedStamps }, next, gesture);
+  const { present, ...stampHistory } = h;
+  const selected = present.some((s) => s.id === state.selectedStampId) ? state.selectedStampId : null;
+  return { ...state, placedStamps: present, stampHistory, selectedStampId: selected };
+}
+
+function stepHistory(state: FrameState, step: typeof undo<PlacedStamp[]>): FrameState {
+  const { present, ...stampHistory } = step({ ...state.stampHistory, present: state.placedStamps });
+  const selected = present.some((s) => s.id === state.selectedStampId) ? state.selectedStampId : null;
+  return { ...state, placedStamps: present, stampHistory, selectedStampId: selected };
+}
+
+function loadDocument(state: FrameState, doc: DocumentInfo, readOnly = false): FrameState {
+  return {
+    ...state,
+    doc,
+    currentPage: 0,
+    placedStamps: NO_STAMPS,
+    savedStamps: NO_STAMPS,
+    stampHistory: { past: [], future: [], gesture: null },
+    savedPath: null,
+    readOnly,
+    selectedStampId: null,
+    pendingPlacement: null,
+    armedStamp: readOnly ? null : state.armedStamp,
+  };
+}
+
+/** Places a template at once (no fields) or asks for its values, at a box already on the page. */
+function placeOrAsk(
+  state: FrameState,
+  template: StampTemplate,
+  box: { x: number; y: number },
+  pageIndex: number,
+  id: string,
+): FrameState {
+  if (templateFields(template).length > 0) {
+    return { ...state, pendingPlacement: { template, x: box.x, y: box.y, pageIndex }, armedStamp: null };
+  }
+  const placed = changeStamps(state, [
+    ...state.placedStamps,
+    makePlacedStamp(template, {}, box.x, box.y, pageIndex, id),
+  ]);
+  return { ...placed, armedStamp: null, selectedStampId: id };
 }
 
 function dropPalette(state: FrameState, drop: DropPoint | null, id: string): FrameState {
   const drag = state.paletteDrag;
   const ended: FrameState = { ...state, paletteDrag: null };
-  if (!drag || !drag.overPage) return ended;
+  if (!drag || !drag.overPage || state.readOnly) return ended;
   const page = pageEntry(state.doc, state.currentPage);
   if (!drop || !page) return ended;
-  const { x, y } = placementAt(drag.template, drop.px, drop.py, page.height, state.zoom);
-  const template = drag.template;
-  if (templateFields(template).length > 0) {
-    return {
-      ...ended,
-      pendingPlacement: { template, x, y, pageIndex: state.currentPage },
-      armedStamp: null,
-    };
+  const box = placementBox(drag.template, drop.px, drop.py, page, state.zoom);
+  return placeOrAsk(ended, drag.template, box, state.currentPage, id);
+}
+
+function submitValues(state: FrameState, values: FieldValues, id: string): FrameState {
+  const pending = state.pendingPlacement;
+  const closed: FrameState = { ...state, pendingPlacement: null, armedStamp: null };
+  if (!pending) return closed;
+  if (pending.stampId !== undefined) {
+    const target = pending.stampId;
+    const next = state.placedStamps.map((s) => (s.id === target ? { ...s, fields: { ...values } } : s));
+    return changeStamps(closed, next);
   }
+  const placed = changeStamps(closed, [
+    ...state.placedStamps,
+    makePlacedStamp(pending.template, values, pending.x, pending.y, pending.pageIndex, id),
+  ]);
+  return { ...placed, selectedStampId: id };
+}
+
+/** The template whose fields a placed stamp is refilled through: its own, or one rebuilt. */
+function refillTemplate(state: FrameState, stamp: PlacedStamp): StampTemplate {
+  const own = state.stamps.find((t) => t.id === stamp.template_id);
+  if (own) return own;
   return {
-    ...ended,
-    placedStamps: [
-      ...state.placedStamps,
-      makePlacedStamp(template, {}, x, y, state.currentPage, id),
-    ],
-    armedStamp: null,
+    id: stamp.template_id,
+    name: stamp.template_name,
+    fields: Object.keys(stamp.fields ?? {}).map((key) => ({ key, label: key, field_type: "text", default_value: "" })),
+    color: stamp.color ?? "",
   };
 }
 
 export function frameReducer(state: FrameState, action: FrameAction): FrameState {
   switch (action.type) {
     case "loadDocument":
-      return loadDocument(state, action.doc);
+      return loadDocument(state, action.doc, action.readOnly ?? false);
     case "setBusy":
       return { ...state, busy: action.busy };
     case "setStamps":
       return { ...state, stamps: action.stamps };
     case "setPage":
-      return { ...state, currentPage: action.page };
+      return { ...state, currentPage: action.page, selectedStampId: null };
     case "setZoom":
       return { ...state, zoom: action.zoom };
     case "arm":
-      return { ...state, armedStamp: action.template };
+      return { ...state, armedStamp: state.readOnly ? null : action.template };
     case "pageClick": {
       const template = state.armedStamp;
-      if (!template) return state;
-      const w = placementWidth(template);
-      return {
-        ...state,
-        pendingPlacement: { template, x: action.x - w / 2, y: action.y, pageIndex: action.pageIndex },
-      };
+      if (!template) return state.selectedStampId ? { ...state, selectedStampId: null } : state;
+      const page = pageEntry(state.doc, action.pageIndex);
+      if (!page || state.readOnly) return state;
+      const box = placementAtPoint(template, action.x, action.y, page);
+      return placeOrAsk(state, template, box, action.pageIndex, action.id ?? "");
     }
-    case "fieldValuesSubmitted": {
-      const pending = state.pendingPlacement;
-      const placed = pending
-        ? [
-            ...state.placedStamps,
-            makePlacedStamp(pending.template, action.values, pending.x, pending.y, pending.pageIndex, action.id),
-          ]
-        : state.placedStamps;
-      return { ...state, placedStamps: placed, pendingPlacement: null, armedStamp: null };
-    }
+    case "fieldValuesSubmitted":
+      return submitValues(state, action.values, action.id);
     case "fieldValuesCancelled":
       return { ...state, pendingPlacement: null, armedStamp: null };
     case "addPlacedStamp":
+      if (state.readOnly) return state;
+      return changeStamps(state, [
+        ...state.placedStamps,
+        makePlacedStamp(action.template, action.values, action.x, action.y, action.pageIndex, action.id),
+      ]);
+    case "moveStamp": {
+      const stamp = state.placedStamps.find((s) => s.id === action.id);
+      const page = stamp && pageEntry(state.doc, stamp.page_index);
+      if (!stamp) return state;
+      const box = page ? keepOnPage({ ...stamp, x: action.x, y: action.y }, page) : { x: action.x, y: action.y };
+      if (box.x === stamp.x && box.y === stamp.y) return state;
+      return changeStamps(state, moveStamp(state.placedStamps, action.id, box.x, box.y), action.gesture ?? null);
+    }
+    case "nudgeStamp": {
+      const stamp = state.placedStamps.find((s) => s.id === action.id);
+      const page = stamp && pageEntry(state.doc, stamp.page_index);
+      if (!stamp || !page) return state;
+      const box = nudged(stamp, action.dx, action.dy, page);
+      if (box.x === stamp.x && box.y === stamp.y) return state;
+      return changeStamps(state, moveStamp(state.placedStamps, action.id, box.x, box.y));
+    }
+    case "deleteStamp":
+      return changeStamps(state, removeStamp(state.placedStamps, action.id));
+    case "selectStamp":
+      return { ...state, selectedStampId: action.id };
+    case "refillStamp": {
+      const stamp = state.placedStamps.find((s) => s.id === action.id);
+      if (!stamp || state.readOnly) return state;
+      const template = refillTemplate(state, stamp);
+      if (templateFields(template).length === 0) return { ...state, selectedStampId: stamp.id };
       return {
         ...state,
-        placedStamps: [
-          ...state.placedStamps,
-          makePlacedStamp(action.template, action.values, action.x, action.y, action.pageIndex, action.id),
-        ],
+        selectedStampId: stamp.id,
+        pendingPlacement: {
+          template,
+          x: stamp.x,
+          y: stamp.y,
+          pageIndex: stamp.page_index,
+          stampId: stamp.id,
+          values: { ...stamp.fields },
+        },
       };
-    case "moveStamp":
-      return { ...state, placedStamps: moveStamp(state.placedStamps, action.id, action.x, action.y) };
-    case "deleteStamp":
-      return { ...state, placedStamps: removeStamp(state.placedStamps, action.id) };
+    }
+    case "undo":
+      return stepHistory(state, undo);
+    case "redo":
+      return stepHistory(state, redo);
+    case "saved":
+      return {
+        ...state,
+        savedStamps: action.stamps,
+        savedPath: action.path ?? state.savedPath,
+        stampHistory: { ...state.stampHistory, gesture: null },
+      };
+    case "askLeave":
+      return { ...state, leave: action.intent };
+    case "leaveAnswered":
+      return { ...state, leave: null };
     case "signedDocument":
       return { ...state, signedDocPending: action.doc };
     case "signedAnswer": {
+      // Continue: the document opens for stamping. Cancel: it opens for viewing only.
       const pending = state.signedDocPending;
       const cleared = { ...state, signedDocPending: null };
-      return action.proceed && pending ? loadDocument(cleared, pending) : cleared;
+      return pending ? loadDocument(cleared, pending, !action.proceed) : cleared;
     }
     case "editTemplate":
       return { ...state, editingTemplate: action.template };
     case "paletteDragStart":
       return {
         ...state,
-        paletteDrag: { template: action.template, x: action.x, y: action.y, overPage: false },
+        paletteDrag: { template: action.template, x: action.x, y: action.y, overPage: false, target: null },
       };
     case "paletteDragMove":
       if (!state.paletteDrag) return state;
       return {
         ...state,
-        paletteDrag: { ...state.paletteDrag, x: action.x, y: action.y, overPage: action.overPage },
+        paletteDrag: {
+          ...state.paletteDrag,
+          x: action.x,
+          y: action.y,
+          overPage: action.overPage,
+          target: action.target ?? null,
+        },
       };
     case "paletteDragEnd":
       return dropPalette(state, action.drop, action.id);

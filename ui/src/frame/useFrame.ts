@@ -1,9 +1,10 @@
 import { useCallback, useMemo, useReducer, useRef } from "react";
 import { errorText, invokeCommand } from "../ipc/invoke";
 import type { DocumentInfo, StampTemplate } from "../ipc/records";
-import { toSaveStamp } from "./placedStamps";
+import { windowOp } from "../ipc/windowOps";
 import { frameReducer, initialFrameState, planOpen, type FrameAction, type FrameState } from "./state";
 import { useErrorToast } from "./useErrorToast";
+import { useNotice, type Notice } from "./useNotice";
 
 /** What panels and frame actions get from the frame: its state and its operations. */
 export interface FrameApi {
@@ -13,11 +14,13 @@ export interface FrameApi {
   dispatch: (action: FrameAction) => void;
   errorMessage: string | null;
   showError: (text: string) => void;
+  notice: Notice | null;
+  showNotice: (text: string, path?: string | null) => void;
+  dismissNotice: () => void;
   refreshStamps: () => Promise<void>;
   setStamps: (stamps: StampTemplate[]) => void;
   loadDocument: (doc: DocumentInfo) => void;
   openPdf: () => Promise<void>;
-  save: (flatten: boolean) => Promise<void>;
   answerSignedWarning: (proceed: boolean) => void;
   openFile: (path: string) => Promise<DocumentInfo | null>;
   openAtStart: (path: string) => Promise<void>;
@@ -26,6 +29,7 @@ export interface FrameApi {
 export function useFrame(): FrameApi {
   const [state, dispatch] = useReducer(frameReducer, initialFrameState);
   const { errorMessage, showError } = useErrorToast();
+  const { notice, showNotice, dismissNotice } = useNotice();
   const stateRef = useRef(state);
   stateRef.current = state;
 
@@ -49,6 +53,7 @@ export function useFrame(): FrameApi {
   const applyOpened = useCallback(
     (result: DocumentInfo | null) => {
       const plan = planOpen(result);
+      if (plan.kind !== "nothing") windowOp({ action: "add_recent", data: { path: plan.doc.path } });
       if (plan.kind === "warn") dispatch({ type: "signedDocument", doc: plan.doc });
       else if (plan.kind === "load") loadDocument(plan.doc);
     },
@@ -66,30 +71,11 @@ export function useFrame(): FrameApi {
     }
   }, [applyOpened, showError]);
 
-  const save = useCallback(
-    async (flatten: boolean) => {
-      const { doc, placedStamps } = stateRef.current;
-      if (!doc) return;
-      dispatch({ type: "setBusy", busy: true });
-      try {
-        await invokeCommand(flatten ? "flatten_pdf" : "save_pdf", {
-          sourcePath: doc.path,
-          stamps: placedStamps.map(toSaveStamp),
-        });
-      } catch (error) {
-        showError(errorText(error));
-      } finally {
-        dispatch({ type: "setBusy", busy: false });
-      }
-    },
-    [showError],
-  );
-
   const answerSignedWarning = useCallback(
     (proceed: boolean) => {
       const pending = stateRef.current.signedDocPending;
       dispatch({ type: "signedAnswer", proceed });
-      if (proceed && pending) void refreshStamps();
+      if (pending) void refreshStamps();
     },
     [refreshStamps],
   );
@@ -127,15 +113,32 @@ export function useFrame(): FrameApi {
       dispatch,
       errorMessage,
       showError,
+      notice,
+      showNotice,
+      dismissNotice,
       refreshStamps,
       setStamps,
       loadDocument,
       openPdf,
-      save,
       answerSignedWarning,
       openFile,
       openAtStart,
     }),
-    [state, latest, errorMessage, showError, refreshStamps, setStamps, loadDocument, openPdf, save, answerSignedWarning, openFile, openAtStart],
+    [
+      state,
+      latest,
+      errorMessage,
+      showError,
+      notice,
+      showNotice,
+      dismissNotice,
+      refreshStamps,
+      setStamps,
+      loadDocument,
+      openPdf,
+      answerSignedWarning,
+      openFile,
+      openAtStart,
+    ],
   );
 }

@@ -1,18 +1,41 @@
 import { useCallback, useEffect, useRef, type Dispatch, type RefObject } from "react";
 import type { StampTemplate } from "../ipc/records";
 import { insideRect } from "../viewer/geometry";
+import type { DropTarget, PageSize } from "../viewer/placement";
 import { newStampId } from "./placedStamps";
 import type { FrameAction } from "./state";
 
 /**
+ * The page under the pointer, or null: the pointer must be over the page container and over
+ * the part of it its scrolling area shows (a zoomed page running under the palette or the
+ * header takes no drop there).
+ */
+export function dropTargetAt(
+  x: number,
+  y: number,
+  container: HTMLElement | null | undefined,
+  page: PageSize | null,
+): DropTarget | null {
+  if (!container || !page) return null;
+  const rect = container.getBoundingClientRect();
+  if (!insideRect(x, y, rect)) return null;
+  const clip = container.parentElement?.getBoundingClientRect();
+  if (clip && !insideRect(x, y, clip)) return null;
+  return { left: rect.left, top: rect.top, page };
+}
+
+/**
  * A drag from the palette, handed over by `onDragStart`(template, x, y): follows the pointer
- * over the window, tells whether it is over the page container, and drops on release.
+ * over the window, tells whether it is over the visible page, and drops on release.
  */
 export function usePaletteDrag(
   dispatch: Dispatch<FrameAction>,
   pageContainer: RefObject<HTMLElement>,
+  pageSize: () => PageSize | null,
 ) {
   const detach = useRef<(() => void) | null>(null);
+  const latestPageSize = useRef(pageSize);
+  latestPageSize.current = pageSize;
 
   useEffect(() => () => detach.current?.(), []);
 
@@ -24,19 +47,18 @@ export function usePaletteDrag(
       const previousSelect = body.style.userSelect;
       body.style.userSelect = "none";
 
+      const targetAt = (e: MouseEvent) =>
+        dropTargetAt(e.clientX, e.clientY, pageContainer.current, latestPageSize.current());
       const onMove = (e: MouseEvent) => {
-        const rect = pageContainer.current?.getBoundingClientRect();
-        dispatch({
-          type: "paletteDragMove",
-          x: e.clientX,
-          y: e.clientY,
-          overPage: insideRect(e.clientX, e.clientY, rect),
-        });
+        const target = targetAt(e);
+        dispatch({ type: "paletteDragMove", x: e.clientX, y: e.clientY, overPage: target !== null, target });
       };
       const onUp = (e: MouseEvent) => {
         detach.current?.();
-        const rect = pageContainer.current?.getBoundingClientRect();
-        const drop = rect ? { px: e.clientX - rect.left, py: e.clientY - rect.top } : null;
+        const target = targetAt(e);
+        // The release point decides, as the ghost showed it there.
+        dispatch({ type: "paletteDragMove", x: e.clientX, y: e.clientY, overPage: target !== null, target });
+        const drop = target ? { px: e.clientX - target.left, py: e.clientY - target.top } : null;
         dispatch({ type: "paletteDragEnd", drop, id: newStampId() });
       };
       window.addEventListener("mousemove", onMove);

@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { useEscape } from "../dialogs/useEscape";
 import { placeMenu } from "./menuPlacement";
 
 export interface MenuItem {
@@ -24,6 +25,7 @@ export interface ContextMenuProps {
  */
 export function ContextMenu({ x, y, items, onClose }: ContextMenuProps): ReactNode {
   const ref = useRef<HTMLDivElement>(null);
+  useEscape(onClose);
 
   useLayoutEffect(() => {
     const el = ref.current;

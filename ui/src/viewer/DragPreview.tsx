@@ -1,22 +1,37 @@
 import type { PaletteDrag } from "../frame/state";
-import { defaultElements } from "../preview/defaults";
+import { defaultElements, normalizeTemplate } from "../preview/defaults";
 import { StampPreview } from "../preview/StampPreview";
-import { dragPreviewSize } from "./geometry";
+import { ghostBox, placementSize } from "./placement";
 
-/** The ghost of a template dragged from the palette, centred on the pointer. */
-export function DragPreview({ drag }: { drag: PaletteDrag }) {
+/**
+ * The ghost of a template dragged from the palette: the stamp at its real size at the page's
+ * zoom, exactly where a release would place it (over the page), or hanging from the pointer by
+ * the middle of its lower edge (elsewhere).
+ */
+export function DragPreview({ drag, zoom }: { drag: PaletteDrag; zoom: number }) {
   const t = drag.template;
-  const { width, height } = dragPreviewSize(t);
-  const elements = t.elements && t.elements.length > 0 ? t.elements : defaultElements(t);
+  const n = normalizeTemplate(t);
+  const size = placementSize(t);
+  const box = ghostBox(t, { x: drag.x, y: drag.y }, drag.target ?? null, zoom);
+  const elements = n.elements && n.elements.length > 0 ? n.elements : defaultElements(t);
   return (
-    <div className="drag-preview" style={{ left: drag.x, top: drag.y }}>
+    <div
+      className="drag-preview"
+      data-testid="drag-preview"
+      style={{
+        left: box.left,
+        top: box.top,
+        width: box.width,
+        height: box.height,
+        transform: t.rotation ? `rotate(${t.rotation}deg)` : undefined,
+      }}
+    >
       <StampPreview
         elements={elements}
-        width={width}
-        height={height}
+        width={size.width}
+        height={size.height}
         templateName={t.name}
-        scale={0.5}
-        rotation={t.rotation}
+        scale={zoom}
       />
     </div>
   );

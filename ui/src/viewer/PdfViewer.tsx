@@ -4,6 +4,7 @@ import type { DocumentInfo, StampTemplate } from "../ipc/records";
 import { MAX_ZOOM, MIN_ZOOM, ZOOM_STEP, pageEntry, screenToPage, shownPageSize, zoomLabel } from "./geometry";
 import { PageNumberInput } from "./PageNumberInput";
 import { StampOverlay } from "./StampOverlay";
+import type { StampKeyAction } from "./stampKeys";
 import { useMoveDrag } from "./useMoveDrag";
 import { usePageImage } from "./usePageImage";
 import { useViewerControls } from "./useViewerControls";
@@ -17,8 +18,13 @@ export interface PdfViewerProps {
   onPageClick: (x: number, y: number, pageIndex: number) => void;
   armedStamp: StampTemplate | null;
   placedStamps: PlacedStamp[];
-  onStampMove: (id: string, x: number, y: number) => void;
+  /** `gesture` is the same for every move of one drag. */
+  onStampMove: (id: string, x: number, y: number, gesture: string) => void;
   onStampDelete: (id: string) => void;
+  selectedStampId?: string | null;
+  onStampSelect?: (id: string | null) => void;
+  onStampKey?: (stamp: PlacedStamp, action: StampKeyAction) => void;
+  onStampRefill?: (id: string) => void;
   onPageChange: (pageIndex: number) => void;
   dropHighlight: boolean;
   /** The page container, for the frame's drop handling. */
@@ -163,8 +169,8 @@ export function PdfViewer(props: PdfViewerProps) {
             className={dropHighlight ? "page-container drag-over" : "page-container"}
             data-testid="page-container"
             style={{ width: size.width, height: size.height, cursor: armedStamp ? "crosshair" : "default" }}
-            onMouseDown={() => {
-              pressOnStamp.current = false;
+            onMouseDown={(e) => {
+              pressOnStamp.current = (e.target as Element).closest?.(".stamp-overlay") != null;
             }}
             onClick={onClick}
           >
@@ -182,11 +188,15 @@ export function PdfViewer(props: PdfViewerProps) {
                   stamp={stamp}
                   pageHeight={page.height}
                   zoom={zoom}
+                  selected={stamp.id === props.selectedStampId}
                   onPress={(s, cx, cy) => {
                     pressOnStamp.current = true;
+                    props.onStampSelect?.(s.id);
                     startMove(s.id, cx, cy, s.x, s.y);
                   }}
                   onDelete={props.onStampDelete}
+                  onKey={props.onStampKey}
+                  onRefill={props.onStampRefill}
                 />
               ))}
           </div>

@@ -3,24 +3,37 @@ import { templateOfStamp } from "../frame/placedStamps";
 import { defaultElements } from "../preview/defaults";
 import { StampPreview } from "../preview/StampPreview";
 import { overlayBox } from "./geometry";
+import { stampKeyAction, type StampKeyAction } from "./stampKeys";
 
 export interface StampOverlayProps {
   stamp: PlacedStamp;
   pageHeight: number;
   zoom: number;
+  selected?: boolean;
   onPress: (stamp: PlacedStamp, clientX: number, clientY: number) => void;
   onDelete: (id: string) => void;
+  /** A key meant for this stamp (it has the focus). */
+  onKey?: (stamp: PlacedStamp, action: StampKeyAction) => void;
+  onRefill?: (id: string) => void;
 }
 
-/** A placed stamp over the page image: drawn, movable by a press, removable by "×". */
-export function StampOverlay({ stamp, pageHeight, zoom, onPress, onDelete }: StampOverlayProps) {
+/**
+ * A placed stamp over the page image: drawn, selected and moved by a press, removable by "×"
+ * or the Delete key, refilled by a double-click or Enter. Presses are not stopped here, so a
+ * press on a stamp closes open menus as any other press outside them does.
+ */
+export function StampOverlay({ stamp, pageHeight, zoom, selected, onPress, onDelete, onKey, onRefill }: StampOverlayProps) {
   const box = overlayBox(stamp, pageHeight, zoom);
   const elements =
     stamp.elements && stamp.elements.length > 0 ? stamp.elements : defaultElements(templateOfStamp(stamp));
   return (
     <div
-      className="stamp-overlay"
+      className={selected ? "stamp-overlay selected" : "stamp-overlay"}
       data-testid={`placed-stamp-${stamp.id}`}
+      tabIndex={0}
+      role="button"
+      aria-label={`Stamp ${stamp.template_name}`}
+      aria-pressed={selected ?? false}
       style={{
         left: box.left,
         top: box.top,
@@ -29,9 +42,18 @@ export function StampOverlay({ stamp, pageHeight, zoom, onPress, onDelete }: Sta
         transform: stamp.rotation ? `rotate(${stamp.rotation}deg)` : undefined,
       }}
       onMouseDown={(e) => {
+        if ((e.target as Element).closest?.(".stamp-delete")) return;
+        e.preventDefault();
+        e.currentTarget.focus({ preventScroll: true });
+        onPress(stamp, e.clientX, e.clientY);
+      }}
+      onDoubleClick={() => onRefill?.(stamp.id)}
+      onKeyDown={(e) => {
+        const action = stampKeyAction(e.key, e.shiftKey);
+        if (!action || e.ctrlKey || e.altKey || e.metaKey) return;
         e.preventDefault();
         e.stopPropagation();
-        onPress(stamp, e.clientX, e.clientY);
+        onKey?.(stamp, action);
       }}
     >
       <StampPreview
@@ -46,7 +68,7 @@ export function StampOverlay({ stamp, pageHeight, zoom, onPress, onDelete }: Sta
         type="button"
         className="stamp-delete"
         title="Remove stamp"
-        onMouseDown={(e) => e.stopPropagation()}
+        tabIndex={-1}
         onClick={(e) => {
           e.stopPropagation();
           onDelete(stamp.id);

@@ -97,9 +97,10 @@ describe("AppFrame", () => {
   });
 
   it("places a stamp by a click, then saves it as a SaveStamp in points", async () => {
-    native = installNative(baseHandlers({ save_pdf: () => null }));
+    native = installNative(baseHandlers({ save_document: () => ({ path: "/out/a-stamped.pdf", notices: [] }) }));
     render(<AppFrame />);
     await openViaHook("/a.pdf");
+    expect(document.title).toBe("a.pdf – Vellumark");
     fireEvent.click(await screen.findByTestId("stamp-approved-by"));
     expect(screen.getByText("Click page to place: Approved By")).toBeTruthy();
     // jsdom lays nothing out: the container's rectangle starts at (0, 0).
@@ -110,6 +111,7 @@ describe("AppFrame", () => {
     fireEvent.click(screen.getByTestId("place-stamp"));
     expect(native.calls("save_field_values")).toEqual([{ values: { by: "Ann" } }]);
     expect(screen.queryByText(/Click page to place/)).toBeNull();
+    expect(document.title).toBe("*a.pdf – Vellumark");
 
     // The stamp counts on any page: go to page 2 and save from there.
     fireEvent.click(screen.getByTestId("page-next"));
@@ -118,8 +120,8 @@ describe("AppFrame", () => {
     await act(async () => {
       fireEvent.click(saveAs);
     });
-    const [call] = native.calls("save_pdf");
-    expect(call.sourcePath).toBe("/a.pdf");
+    const [call] = native.calls("save_document");
+    expect(call).toMatchObject({ sourcePath: "/a.pdf", flatten: false, destination: "" });
     const stamps = call.stamps as Record<string, unknown>[];
     expect(stamps).toHaveLength(1);
     expect(stamps[0]).toMatchObject({
@@ -134,12 +136,22 @@ describe("AppFrame", () => {
       rotation: null,
     });
     expect("id" in stamps[0]).toBe(false);
+    // Saved: the mark goes, the message says where, the file joins the recent ones.
+    expect(document.title).toBe("a.pdf – Vellumark");
+    expect(screen.getByTestId("notice-toast").textContent).toContain("Saved to /out/a-stamped.pdf");
+    expect(native.windowOps).toHaveBeenCalledWith("add_recent", { path: "/out/a-stamped.pdf" });
+    fireEvent.click(screen.getByText("Open Folder"));
+    expect(native.windowOps).toHaveBeenCalledWith("open_folder", { path: "/out/a-stamped.pdf" });
+
+    // Ctrl+S now saves to the same file without asking.
+    await act(async () => native!.emit("menu-save"));
+    expect(native.calls("save_document")[1]).toMatchObject({ destination: "/out/a-stamped.pdf", flatten: false });
   });
 
-  it("reports a save failure in the toast and keeps the stamps", async () => {
+  it("reports a save failure naming the file and keeps the stamps", async () => {
     native = installNative(
       baseHandlers({
-        flatten_pdf: () => {
+        save_document: () => {
           throw new Error("Failed to write PDF: read-only");
         },
       }),
@@ -147,39 +159,53 @@ describe("AppFrame", () => {
     render(<AppFrame />);
     await openViaHook("/a.pdf");
     fireEvent.click(await screen.findByTestId("stamp-paid"));
+    // A template without fields is placed at once by the click.
     fireEvent.click(screen.getByTestId("page-container"), { clientX: 300, clientY: 300 });
-    fireEvent.click(await screen.findByTestId("place-stamp"));
+    expect(screen.queryByTestId("place-stamp")).toBeNull();
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(1);
     await act(async () => {
       fireEvent.click(screen.getByTestId("flatten-save"));
     });
-    expect(screen.getByTestId("error-toast").textContent).toBe("Failed to write PDF: read-only");
+    expect(native.calls("save_document")[0]).toMatchObject({ flatten: true, destination: "" });
+    expect(screen.getByTestId("error-toast").textContent).toBe("Could not save a.pdf: Failed to write PDF: read-only");
     expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(1);
+    expect(document.title).toBe("*a.pdf – Vellumark");
   });
 
   it.each([
-    ["Cancel", "/first.pdf", 1],
-    ["Continue Anyway", "/signed.pdf", 0],
-  ])("a signed document answered with %s", async (answer, shownPath, stampsLeft) => {
+    ["Cancel", true],
+    ["Continue Anyway", false],
+  ])("a signed document answered with %s", async (answer, readOnly) => {
     native = installNative(baseHandlers({ open_pdf: () => docInfo("/signed.pdf", 3, true) }));
     render(<AppFrame />);
     await openViaHook("/first.pdf");
     fireEvent.click(await screen.findByTestId("stamp-paid"));
     fireEvent.click(screen.getByTestId("page-container"), { clientX: 300, clientY: 300 });
-    fireEvent.click(await screen.findByTestId("place-stamp"));
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(1);
+    // Unsaved stamps: the question comes first.
+    fireEvent.click(screen.getByTestId("open-pdf"));
+    expect(screen.getByText("Save changes to “first.pdf”?")).toBeTruthy();
+    expect(native.calls("open_pdf")).toHaveLength(0);
     await act(async () => {
-      fireEvent.click(screen.getByTestId("open-pdf"));
+      fireEvent.click(screen.getByTestId("save-changes-discard"));
     });
     expect(screen.getByText("Digitally Signed PDF")).toBeTruthy();
     await act(async () => {
       fireEvent.click(screen.getByText(answer));
     });
     expect(screen.queryByText("Digitally Signed PDF")).toBeNull();
-    const pageCount = shownPath === "/signed.pdf" ? 3 : 2;
-    expect(screen.getByTestId("page-indicator").textContent).toBe(`1 / ${pageCount}`);
-    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(stampsLeft);
+    // Either answer shows the signed document; Cancel for viewing only.
+    expect(screen.getByTestId("page-indicator").textContent).toBe("1 / 3");
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(0);
     const pages = native.calls("get_page");
-    const lastPage = pages[pages.length - 1];
-    expect(lastPage.path).toBe(shownPath);
+    expect(pages[pages.length - 1].path).toBe("/signed.pdf");
+    expect(screen.getByTestId("signed-badge").textContent).toBe(readOnly ? "Signed · view only" : "Signed");
+    fireEvent.click(screen.getByTestId("stamp-paid"));
+    fireEvent.click(screen.getByTestId("page-container"), { clientX: 300, clientY: 300 });
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(readOnly ? 0 : 1);
+    const saveAs = screen.getByTestId("save-as") as HTMLButtonElement;
+    expect(saveAs.disabled).toBe(readOnly);
+    expect(saveAs.parentElement?.title ?? "").toMatch(readOnly ? /viewing only/ : /^$/);
   });
 
   it("the automation hook loads a signed document without the warning", async () => {
@@ -251,10 +277,14 @@ describe("AppFrame", () => {
 });
 
 describe("AppFrame palette drag", () => {
-  function placeContainerAt(left: number, top: number, width: number, height: number) {
+  function placeContainerAt(left: number, top: number, width: number, height: number, clipRight = 5000) {
     const container = screen.getByTestId("page-container");
     container.getBoundingClientRect = () =>
       ({ left, top, right: left + width, bottom: top + height, width, height, x: left, y: top }) as DOMRect;
+    // The scrolling area shows the page up to x = clipRight (the palette's left edge).
+    const right = clipRight;
+    container.parentElement!.getBoundingClientRect = () =>
+      ({ left: 0, top: 0, right, bottom: 2000, width: right, height: 2000, x: 0, y: 0 }) as DOMRect;
   }
 
   it("follows the pointer, highlights the page and places a template without fields on release", async () => {
@@ -278,6 +308,46 @@ describe("AppFrame palette drag", () => {
     // Lower edge centred on (306, 396) points: x 206, y 396, 40 high.
     expect(overlays[0].style.left).toBe("206px");
     expect(overlays[0].style.top).toBe(`${792 - 396 - 40}px`);
+  });
+
+  it("draws the ghost where the drop lands, at the stamp's size at the zoom", async () => {
+    native = installNative(baseHandlers());
+    render(<AppFrame />);
+    await openViaHook("/a.pdf");
+    fireEvent.change(screen.getByTestId("zoom-slider"), { target: { value: "1.5" } });
+    placeContainerAt(100, 50, 918, 1188);
+    const card = await screen.findByTestId("stamp-paid");
+    fireEvent.mouseDown(card, { button: 0, clientX: 1000, clientY: 100 });
+    fireEvent.mouseMove(window, { clientX: 990, clientY: 100 });
+    // Near the top edge: the stamp (200 × 40 points) is moved down onto the page.
+    fireEvent.mouseMove(window, { clientX: 400, clientY: 60 });
+    const ghost = screen.getByTestId("drag-preview");
+    const shown = [ghost.style.left, ghost.style.top, ghost.style.width, ghost.style.height];
+    expect(shown).toEqual([`${400 - 150}px`, "50px", "300px", "60px"]);
+    fireEvent.mouseUp(window, { clientX: 400, clientY: 60 });
+    const placed = document.querySelector<HTMLElement>(".stamp-overlay")!;
+    // The overlay is relative to the page container at (100, 50).
+    expect([placed.style.left, placed.style.top, placed.style.width, placed.style.height]).toEqual([
+      "150px",
+      "0px",
+      "300px",
+      "60px",
+    ]);
+  });
+
+  it("a release over the palette places nothing, though the zoomed page runs beneath it", async () => {
+    native = installNative(baseHandlers());
+    render(<AppFrame />);
+    await openViaHook("/a.pdf");
+    // The page reaches x 1324 but its scrolling area ends at x 1000.
+    placeContainerAt(100, 50, 1224, 1584, 1000);
+    const card = await screen.findByTestId("stamp-paid");
+    fireEvent.mouseDown(card, { button: 0, clientX: 1100, clientY: 100 });
+    fireEvent.mouseMove(window, { clientX: 1090, clientY: 100 });
+    fireEvent.mouseMove(window, { clientX: 1050, clientY: 300 });
+    expect(screen.getByTestId("page-container").className).not.toContain("drag-over");
+    fireEvent.mouseUp(window, { clientX: 1050, clientY: 300 });
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(0);
   });
 
   it("drops nothing outside the page", async () => {

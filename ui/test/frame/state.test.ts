@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { makePlacedStamp } from "../../src/frame/placedStamps";
-import { frameReducer, initialFrameState, planOpen, type FrameState } from "../../src/frame/state";
+import {
+  frameReducer,
+  initialFrameState,
+  isDirty,
+  planOpen,
+  redoAvailable,
+  undoAvailable,
+  type FrameState,
+} from "../../src/frame/state";
 import type { DocumentInfo, StampTemplate } from "../../src/ipc/records";
 
 const doc = (path: string, pages = 2, signed = false): DocumentInfo => ({
@@ -35,9 +43,24 @@ describe("frame state", () => {
   });
 
   it("a click with a template armed asks for values at the middle of the lower edge", () => {
-    const s = opened({ armedStamp: plain });
+    const s = opened({ armedStamp: withField });
     const next = frameReducer(s, { type: "pageClick", x: 306, y: 396, pageIndex: 0 });
-    expect(next.pendingPlacement).toEqual({ template: plain, x: 206, y: 396, pageIndex: 0 });
+    expect(next.pendingPlacement).toEqual({ template: withField, x: 206, y: 396, pageIndex: 0 });
+  });
+
+  it("a click with a template without fields armed places it at once", () => {
+    const s = opened({ armedStamp: plain });
+    const next = frameReducer(s, { type: "pageClick", x: 306, y: 396, pageIndex: 0, id: "c" });
+    expect(next.pendingPlacement).toBeNull();
+    expect(next.placedStamps).toEqual([expect.objectContaining({ id: "c", x: 206, y: 396, fields: {} })]);
+    expect(next).toMatchObject({ armedStamp: null, selectedStampId: "c" });
+  });
+
+  it("a click near the top edge places the whole stamp on the page", () => {
+    const s = opened({ armedStamp: withField });
+    const next = frameReducer(s, { type: "pageClick", x: 5, y: 790, pageIndex: 0 });
+    // 200 wide and 64 high (the generated size for one field): moved right to x 0 and down to 792 − 64.
+    expect(next.pendingPlacement).toMatchObject({ x: 0, y: 728 });
   });
 
   it("a click without an armed template does nothing", () => {
@@ -68,16 +91,23 @@ describe("frame state", () => {
     expect(frameReducer(moved, { type: "deleteStamp", id: "a" }).placedStamps.map((p) => p.id)).toEqual(["b"]);
   });
 
-  it("a signed document waits; Cancel keeps the open document and its stamps", () => {
+  it("a signed document waits; Cancel opens it for viewing only, Continue for stamping", () => {
     const s = opened({ currentPage: 1, placedStamps: [makePlacedStamp(plain, {}, 0, 0, 1, "a")] });
     const waiting = frameReducer(s, { type: "signedDocument", doc: doc("/signed.pdf", 1, true) });
+    expect(waiting.doc?.path).toBe("/a.pdf");
     const cancelled = frameReducer(waiting, { type: "signedAnswer", proceed: false });
-    expect(cancelled).toMatchObject({ signedDocPending: null, currentPage: 1 });
-    expect(cancelled.doc?.path).toBe("/a.pdf");
-    expect(cancelled.placedStamps).toHaveLength(1);
+    expect(cancelled).toMatchObject({ signedDocPending: null, currentPage: 0, placedStamps: [], readOnly: true });
+    expect(cancelled.doc?.path).toBe("/signed.pdf");
+    const armed = frameReducer(frameReducer(cancelled, { type: "arm", template: plain }), {
+      type: "pageClick",
+      x: 300,
+      y: 300,
+      pageIndex: 0,
+    });
+    expect(armed.placedStamps).toHaveLength(0);
     const continued = frameReducer(waiting, { type: "signedAnswer", proceed: true });
     expect(continued.doc?.path).toBe("/signed.pdf");
-    expect(continued).toMatchObject({ signedDocPending: null, currentPage: 0, placedStamps: [] });
+    expect(continued).toMatchObject({ signedDocPending: null, currentPage: 0, placedStamps: [], readOnly: false });
   });
 
   describe("palette drop", () => {
@@ -127,5 +157,86 @@ describe("frame state", () => {
     [doc("/u.pdf", 1, false), "load"],
   ])("open result %#: %s", (result, kind) => {
     expect(planOpen(result).kind).toBe(kind);
+  });
+});
+
+describe("undo, redo and unsaved changes", () => {
+  type Act = Parameters<typeof frameReducer>[1];
+  const place = (id: string, x = 100): Act => ({
+    type: "addPlacedStamp",
+    template: plain,
+    values: {},
+    x,
+    y: 100,
+    pageIndex: 0,
+    id,
+  });
+  const run = (actions: Act[], from: FrameState = opened()) => actions.reduce(frameReducer, from);
+  const ids = (s: FrameState) => s.placedStamps.map((p) => `${p.id}@${p.x},${p.y}`);
+
+  it.each<[string, Act[], string[], boolean, boolean, boolean]>([
+    // name, actions, stamps after, dirty, can undo, can redo
+    ["freshly opened", [], [], false, false, false],
+    ["two placed", [place("a"), place("b")], ["a@100,100", "b@100,100"], true, true, false],
+    ["two placed, one undone", [place("a"), place("b"), { type: "undo" }], ["a@100,100"], true, true, true],
+    ["all undone is clean again", [place("a"), { type: "undo" }], [], false, false, true],
+    ["undone and redone", [place("a"), place("b"), { type: "undo" }, { type: "redo" }], ["a@100,100", "b@100,100"], true, true, false],
+    [
+      "a drag's moves are one step",
+      [
+        place("a"),
+        { type: "moveStamp", id: "a", x: 110, y: 100, gesture: "g" },
+        { type: "moveStamp", id: "a", x: 120, y: 90, gesture: "g" },
+        { type: "undo" },
+      ],
+      ["a@100,100"],
+      true,
+      true,
+      true,
+    ],
+    ["a move stops at the page's edge", [place("a"), { type: "moveStamp", id: "a", x: 500, y: -20, gesture: "g" }], ["a@412,0"], true, true, false],
+    ["deleting is undone", [place("a"), { type: "deleteStamp", id: "a" }, { type: "undo" }], ["a@100,100"], true, true, true],
+    ["nudge by one point", [place("a"), { type: "nudgeStamp", id: "a", dx: 1, dy: -10 }], ["a@101,90"], true, true, false],
+    ["a nudge against the edge is no step", [place("a", 412), { type: "nudgeStamp", id: "a", dx: 10, dy: 0 }], ["a@412,100"], true, true, false],
+  ])("%s", (_name, actions, stamps, dirty, undoable, redoable) => {
+    const s = run(actions);
+    expect(ids(s)).toEqual(stamps);
+    expect(isDirty(s)).toBe(dirty);
+    expect(undoAvailable(s)).toBe(undoable);
+    expect(redoAvailable(s)).toBe(redoable);
+  });
+
+  it("saving makes the document clean; undoing past the save makes it unsaved again", () => {
+    const placed = run([place("a"), place("b")]);
+    const saved = frameReducer(placed, { type: "saved", stamps: placed.placedStamps, path: "/out.pdf" });
+    expect(isDirty(saved)).toBe(false);
+    expect(saved.savedPath).toBe("/out.pdf");
+    const undone = frameReducer(saved, { type: "undo" });
+    expect(isDirty(undone)).toBe(true);
+    expect(isDirty(frameReducer(undone, { type: "redo" }))).toBe(false);
+  });
+
+  it("a new document starts with no history and no saved path", () => {
+    const placed = run([place("a"), { type: "saved", stamps: [], path: "/out.pdf" }]);
+    const next = frameReducer(placed, { type: "loadDocument", doc: doc("/b.pdf") });
+    expect(next).toMatchObject({ savedPath: null, readOnly: false, placedStamps: [] });
+    expect(undoAvailable(next) || redoAvailable(next) || isDirty(next)).toBe(false);
+  });
+
+  it("refilling opens the stamp's values and replaces them as one step", () => {
+    const s = run([
+      { type: "setStamps", stamps: [withField] },
+      { type: "addPlacedStamp", template: withField, values: { by: "Ann" }, x: 10, y: 20, pageIndex: 0, id: "a" },
+      { type: "refillStamp", id: "a" },
+    ]);
+    expect(s.pendingPlacement).toMatchObject({ template: withField, stampId: "a", values: { by: "Ann" } });
+    const refilled = frameReducer(s, { type: "fieldValuesSubmitted", values: { by: "Bob" }, id: "unused" });
+    expect(refilled.placedStamps).toEqual([expect.objectContaining({ id: "a", x: 10, y: 20, fields: { by: "Bob" } })]);
+    expect(frameReducer(refilled, { type: "undo" }).placedStamps[0].fields).toEqual({ by: "Ann" });
+  });
+
+  it("the selection goes with the stamp", () => {
+    const s = run([place("a"), { type: "selectStamp", id: "a" }, { type: "deleteStamp", id: "a" }]);
+    expect(s.selectedStampId).toBeNull();
   });
 });

@@ -6,11 +6,13 @@ export type Handler = (args: Record<string, unknown>) => unknown;
 export interface NativeMock {
   invoke: ReturnType<typeof vi.fn>;
   calls: (name: string) => Record<string, unknown>[];
-  emit: (event: string) => void;
+  emit: (event: string, payload?: unknown) => void;
   listeners: Map<string, Set<(payload: unknown) => void>>;
   openUrl: ReturnType<typeof vi.fn>;
   httpGet: ReturnType<typeof vi.fn>;
   ready: ReturnType<typeof vi.fn>;
+  /** The requests to the native window, as (action, data). */
+  windowOps: ReturnType<typeof vi.fn>;
   restore: () => void;
 }
 
@@ -20,6 +22,7 @@ const KEYS = [
   "__vellumark_ready",
   "__vellumark_open_url",
   "__vellumark_http_get",
+  "__vellumark_window",
 ];
 
 /**
@@ -37,6 +40,8 @@ export function installNative(handlers: Record<string, Handler>): NativeMock {
   const openUrl = vi.fn();
   const httpGet = vi.fn(async () => ({ status: 200, body: '{"version":"0.6.15"}' }));
   const ready = vi.fn();
+  const windowOps = vi.fn(async () => null);
+  w.__vellumark_window = windowOps;
   w.__vellumark_invoke = invoke;
   w.__vellumark_listen = (event: string, handler: (payload: unknown) => void) => {
     if (!listeners.has(event)) listeners.set(event, new Set());
@@ -49,11 +54,12 @@ export function installNative(handlers: Record<string, Handler>): NativeMock {
   return {
     invoke,
     calls: (name) => invoke.mock.calls.filter((c) => c[0] === name).map((c) => c[1] as Record<string, unknown>),
-    emit: (event) => listeners.get(event)?.forEach((h) => h(undefined)),
+    emit: (event, payload?: unknown) => listeners.get(event)?.forEach((h) => h(payload)),
     listeners,
     openUrl,
     httpGet,
     ready,
+    windowOps,
     restore: () => KEYS.forEach((k) => delete w[k]),
   };
 }

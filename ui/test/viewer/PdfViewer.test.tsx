@@ -116,7 +116,7 @@ describe("PdfViewer", () => {
     expect(overlay.style.top).toBe(`${(792 - 100 - 40) * 0.5}px`);
     fireEvent.mouseDown(overlay, { clientX: 10, clientY: 10 });
     fireEvent.mouseMove(window, { clientX: 60, clientY: 30 });
-    expect(p.onStampMove).toHaveBeenLastCalledWith("s1", 200, 60);
+    expect(p.onStampMove).toHaveBeenLastCalledWith("s1", 200, 60, expect.any(String));
     fireEvent.mouseUp(window, { clientX: 60, clientY: 30 });
     fireEvent.click(overlay, { clientX: 60, clientY: 30 });
     expect(p.onPageClick).not.toHaveBeenCalled();

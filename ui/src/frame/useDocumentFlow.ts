@@ -1,0 +1,102 @@
+import { useCallback, useRef } from "react";
+import { errorText, invokeCommand } from "../ipc/invoke";
+import { windowOp } from "../ipc/windowOps";
+import { fileName } from "./documentName";
+import { afterAnswer, planLeave, type LeaveAnswer } from "./leavePlan";
+import { toSaveStamp } from "./placedStamps";
+import { isDirty, type LeaveIntent } from "./state";
+import type { FrameApi } from "./useFrame";
+
+/** The reply of `save_document`: where the file went, and what the writer had to say. */
+interface SaveReply {
+  path: string;
+  notices?: { kind?: string; text: string }[];
+}
+
+export interface DocumentFlow {
+  /** Saves with the annotations: to the last place saved to, else through the save dialog. */
+  save: () => Promise<boolean>;
+  /** Saves with the annotations through the save dialog. */
+  saveAs: () => Promise<boolean>;
+  /** Saves a flattened copy through the save dialog. */
+  flatten: () => Promise<boolean>;
+  /** Closes the window, opens another document: asks first when there are unsaved stamps. */
+  requestLeave: (intent: LeaveIntent) => void;
+  answerLeave: (answer: LeaveAnswer) => Promise<void>;
+}
+
+export function useDocumentFlow(frame: FrameApi): DocumentFlow {
+  const { latest, dispatch, showError, showNotice, openPdf, openAtStart } = frame;
+  const saving = useRef(false);
+
+  const write = useCallback(
+    async (flatten: boolean, destination: string): Promise<boolean> => {
+      const state = latest();
+      const { doc, placedStamps } = state;
+      if (!doc || state.readOnly || saving.current) return false;
+      saving.current = true;
+      dispatch({ type: "setBusy", busy: true });
+      try {
+        const reply = await invokeCommand<SaveReply | null>("save_document", {
+          sourcePath: doc.path,
+          stamps: placedStamps.map(toSaveStamp),
+          flatten,
+          destination,
+        });
+        if (!reply) return false;
+        dispatch({ type: "saved", stamps: placedStamps, path: flatten ? null : reply.path });
+        windowOp({ action: "add_recent", data: { path: reply.path } });
+        const notes = (reply.notices ?? []).map((n) => n.text).filter(Boolean);
+        showNotice([`Saved to ${reply.path}`, ...notes].join("\n"), reply.path);
+        return true;
+      } catch (error) {
+        showError(`Could not save ${fileName(doc.path)}: ${errorText(error)}`);
+        return false;
+      } finally {
+        saving.current = false;
+        dispatch({ type: "setBusy", busy: false });
+      }
+    },
+    [latest, dispatch, showError, showNotice],
+  );
+
+  const save = useCallback(() => write(false, latest().savedPath ?? ""), [write, latest]);
+  const saveAs = useCallback(() => write(false, ""), [write]);
+  const flatten = useCallback(() => write(true, ""), [write]);
+
+  const proceed = useCallback(
+    (intent: LeaveIntent) => {
+      if (intent.kind === "close") windowOp({ action: "close" });
+      else if (intent.kind === "open") void openPdf();
+      else void openAtStart(intent.path);
+    },
+    [openPdf, openAtStart],
+  );
+
+  const requestLeave = useCallback(
+    (intent: LeaveIntent) => {
+      const state = latest();
+      if (planLeave(isDirty(state)).kind === "proceed") {
+        proceed(intent);
+        return;
+      }
+      if (intent.kind === "close") windowOp({ action: "hold_close" });
+      dispatch({ type: "askLeave", intent });
+    },
+    [latest, dispatch, proceed],
+  );
+
+  const answerLeave = useCallback(
+    async (answer: LeaveAnswer) => {
+      const intent = latest().leave;
+      dispatch({ type: "leaveAnswered" });
+      if (!intent) return;
+      const saved = answer === "save" ? await save() : false;
+      if (afterAnswer(answer, saved) === "proceed") proceed(intent);
+      else if (intent.kind === "close") windowOp({ action: "close_cancelled" });
+    },
+    [latest, dispatch, save, proceed],
+  );
+
+  return { save, saveAs, flatten, requestLeave, answerLeave };
+}
