@@ -64,7 +64,7 @@ export function AboutDialog({ onClose }: AboutDialogProps) {
   };
 
   return (
-    <DialogFrame onDismiss={onClose} className="about-dialog" testId="about-dialog">
+    <DialogFrame aboveEditor onDismiss={onClose} className="about-dialog" testId="about-dialog">
       <div className="about-logo">
         <span className="title-main">VELLU</span>
         <span className="title-accent">MARK</span>

@@ -8,6 +8,8 @@ export interface DialogFrameProps {
   className?: string;
   boxStyle?: CSSProperties;
   testId?: string;
+  /** Drawn above the template editor (the editor is a window of its own below dialogs). */
+  aboveEditor?: boolean;
 }
 
 /**
@@ -16,12 +18,12 @@ export interface DialogFrameProps {
  * not a click on the overlay, although the browser reports it there. Escape dismisses too,
  * when this is the topmost dialog or menu.
  */
-export function DialogFrame({ title, onDismiss, children, className, boxStyle, testId }: DialogFrameProps) {
+export function DialogFrame({ title, onDismiss, children, className, boxStyle, testId, aboveEditor }: DialogFrameProps) {
   const pressedInside = useRef(false);
   useEscape(onDismiss);
   return (
     <div
-      className="dialog-overlay"
+      className={aboveEditor ? "dialog-overlay above-editor" : "dialog-overlay"}
       onMouseDown={(e) => {
         pressedInside.current = e.target !== e.currentTarget;
       }}

@@ -124,7 +124,7 @@ export function FeedbackDialog({ onClose }: FeedbackDialogProps) {
 
   if (status === "success") {
     return (
-      <DialogFrame title="Thank you!" onDismiss={onClose} testId="feedback-dialog">
+      <DialogFrame aboveEditor title="Thank you!" onDismiss={onClose} testId="feedback-dialog">
         <p className="feedback-thanks">Your feedback has been submitted successfully.</p>
         <div className="dialog-actions">
           <button type="button" className="btn btn-primary" onClick={onClose}>
@@ -138,6 +138,7 @@ export function FeedbackDialog({ onClose }: FeedbackDialogProps) {
   const sending = status === "sending";
   return (
     <DialogFrame
+      aboveEditor
       title="Send Feedback"
       onDismiss={onClose}
       className="feedback-dialog"

@@ -20,6 +20,7 @@ export function SaveChangesDialog({ name, saveDisabled, onAnswer }: SaveChangesD
   }, [saveDisabled]);
   return (
     <DialogFrame
+      aboveEditor
       title={`Save changes to “${name}”?`}
       onDismiss={() => onAnswer("cancel")}
       testId="save-changes-dialog"

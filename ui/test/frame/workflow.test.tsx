@@ -1,0 +1,191 @@
+// The document workflow in the whole frame: the unsaved-changes question on close and open,
+// undo and redo from the menu, menus closed by presses on stamps, Escape, dialogs above the editor.
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { AppFrame } from "../../src/frame/AppFrame";
+import type { DocumentInfo } from "../../src/ipc/records";
+import { approved, docInfo, paid } from "../helpers/documents";
+import { installNative, type NativeMock } from "../helpers/nativeMock";
+
+vi.mock("../../src/editor/EditorCanvas", () => ({ EditorCanvas: () => <div data-testid="canvas-stub" /> }));
+
+let native: NativeMock | undefined;
+afterEach(() => {
+  native?.restore();
+  native = undefined;
+});
+
+const openFile = (path: string) =>
+  (window as unknown as { __tutorial_open_file: (p: string) => Promise<DocumentInfo | null> }).__tutorial_open_file(path);
+
+function setup(extra: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+  native = installNative({
+    get_stamps: () => [paid, approved],
+    get_page: () => "UEFHRQ==",
+    get_thumbnail: () => "VEhVTUI=",
+    open_pdf_direct: (args) => docInfo(String(args.path)),
+    get_field_values: () => ({}),
+    save_field_values: () => null,
+    get_app_version: () => "0.6.15",
+    ...extra,
+  });
+  render(<AppFrame />);
+  return native;
+}
+
+async function openWithStamps(n: number) {
+  await act(async () => {
+    await openFile("/docs/invoice.pdf");
+  });
+  await screen.findByTestId("page-container");
+  for (let i = 0; i < n; i++) {
+    fireEvent.click(await screen.findByTestId("stamp-paid"));
+    fireEvent.click(screen.getByTestId("page-container"), { clientX: 300, clientY: 200 + 100 * i });
+  }
+  expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(n);
+}
+
+const windowActions = () => native!.windowOps.mock.calls.map((c) => c[0]).filter((a) => a !== "menu_state");
+
+describe("closing and opening with unsaved stamps", () => {
+  it("closes at once when nothing is unsaved", async () => {
+    setup();
+    await openWithStamps(0);
+    await act(async () => native!.emit("menu-quit"));
+    expect(screen.queryByTestId("save-changes-dialog")).toBeNull();
+    expect(windowActions()).toContain("close");
+  });
+
+  it.each([
+    ["menu-quit", "cancel", ["hold_close", "close_cancelled"], 1],
+    ["menu-close", "discard", ["hold_close", "close"], 1],
+  ])("%s with unsaved stamps asks; %s", async (event, answer, actions, left) => {
+    setup();
+    await openWithStamps(1);
+    await act(async () => native!.emit(event));
+    expect(screen.getByText("Save changes to “invoice.pdf”?")).toBeTruthy();
+    await act(async () => {
+      fireEvent.click(screen.getByTestId(`save-changes-${answer}`));
+    });
+    expect(screen.queryByTestId("save-changes-dialog")).toBeNull();
+    expect(windowActions().filter((a) => a !== "add_recent")).toEqual(actions);
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(left);
+  });
+
+  it("Save saves first and closes only once the file is written", async () => {
+    let reply: unknown = null;
+    setup({ save_document: () => reply });
+    await openWithStamps(1);
+    // The save dialog cancelled: the window stays.
+    await act(async () => native!.emit("menu-quit"));
+    await act(async () => {
+      fireEvent.click(screen.getByTestId("save-changes-save"));
+    });
+    expect(windowActions().filter((a) => a !== "add_recent")).toEqual(["hold_close", "close_cancelled"]);
+    // Saved: the window closes.
+    reply = { path: "/docs/invoice-stamped.pdf", notices: [] };
+    await act(async () => native!.emit("menu-quit"));
+    await act(async () => {
+      fireEvent.click(screen.getByTestId("save-changes-save"));
+    });
+    expect(windowActions().filter((a) => a !== "add_recent").slice(2)).toEqual(["hold_close", "close"]);
+    expect(native!.calls("save_document")).toHaveLength(2);
+  });
+
+  it("opening a recent file asks first; Cancel keeps the document and its stamps", async () => {
+    setup();
+    await openWithStamps(2);
+    await act(async () => native!.emit("menu-open-recent", { path: "/docs/other.pdf" }));
+    expect(screen.getByTestId("save-changes-dialog")).toBeTruthy();
+    await act(async () => {
+      fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+    });
+    expect(screen.queryByTestId("save-changes-dialog")).toBeNull();
+    expect(native!.calls("open_pdf_direct").map((a) => a.path)).toEqual(["/docs/invoice.pdf"]);
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(2);
+    await act(async () => native!.emit("menu-open-recent", { path: "/docs/other.pdf" }));
+    await act(async () => {
+      fireEvent.click(screen.getByTestId("save-changes-discard"));
+    });
+    expect(native!.calls("open_pdf_direct").map((a) => a.path)).toEqual(["/docs/invoice.pdf", "/docs/other.pdf"]);
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(0);
+  });
+});
+
+describe("undo and redo from the menu", () => {
+  it("undoes and redoes placing, and tells the menu what can be done", async () => {
+    setup();
+    await openWithStamps(2);
+    const lastMenuState = () =>
+      native!.windowOps.mock.calls.filter((c) => c[0] === "menu_state").pop()?.[1] as Record<string, boolean>;
+    expect(lastMenuState()).toMatchObject({ undo: true, redo: false, save: true });
+    await act(async () => native!.emit("menu-undo"));
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(1);
+    await act(async () => native!.emit("menu-undo"));
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(0);
+    expect(lastMenuState()).toMatchObject({ undo: false, redo: true });
+    expect(document.title).toBe("invoice.pdf – Vellumark");
+    await act(async () => native!.emit("menu-redo"));
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(1);
+    expect(document.title).toBe("*invoice.pdf – Vellumark");
+  });
+
+  it("a deleted stamp comes back with undo", async () => {
+    setup();
+    await openWithStamps(1);
+    fireEvent.click(screen.getByTitle("Remove stamp"));
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(0);
+    await act(async () => native!.emit("menu-undo"));
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(1);
+  });
+});
+
+describe("menus, keys and dialogs", () => {
+  it.each([["the stamp", ".stamp-overlay"], ["its ×", ".stamp-delete"]])(
+    "a press on %s closes the open settings menu",
+    async (_name, selector) => {
+      setup();
+      await openWithStamps(1);
+      fireEvent.click(screen.getByTitle("Settings"));
+      expect(screen.getByText("About Vellumark")).toBeTruthy();
+      fireEvent.mouseDown(document.querySelector(selector)!);
+      expect(screen.queryByText("About Vellumark")).toBeNull();
+    },
+  );
+
+  it("Escape closes the settings menu, then About, one at a time", async () => {
+    setup();
+    fireEvent.click(screen.getByTitle("Settings"));
+    fireEvent.click(screen.getByText("About Vellumark"));
+    expect(screen.getByTestId("about-dialog")).toBeTruthy();
+    fireEvent.click(screen.getByTitle("Settings"));
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(screen.queryByText("Send Feedback")).toBeNull();
+    expect(screen.getByTestId("about-dialog")).toBeTruthy();
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(screen.queryByTestId("about-dialog")).toBeNull();
+  });
+
+  it("arrows nudge a selected stamp, Delete removes it", async () => {
+    setup();
+    await openWithStamps(1);
+    const overlay = document.querySelector<HTMLElement>(".stamp-overlay")!;
+    fireEvent.mouseDown(overlay);
+    fireEvent.mouseUp(window);
+    const left = parseFloat(overlay.style.left);
+    fireEvent.keyDown(overlay, { key: "ArrowRight", shiftKey: true });
+    expect(parseFloat(document.querySelector<HTMLElement>(".stamp-overlay")!.style.left)).toBeCloseTo(left + 10, 6);
+    fireEvent.keyDown(document.querySelector(".stamp-overlay")!, { key: "Delete" });
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(0);
+  });
+
+  it("Contact Support while the editor is open shows the feedback form above it", async () => {
+    setup();
+    fireEvent.contextMenu(await screen.findByTestId("stamp-paid"));
+    fireEvent.click(screen.getByText("Edit"));
+    expect(await screen.findByTestId("stamp-editor")).toBeTruthy();
+    await act(async () => native!.emit("menu-contact-support"));
+    const overlay = screen.getByTestId("feedback-dialog").parentElement!;
+    expect(overlay.className).toContain("above-editor");
+  });
+});
