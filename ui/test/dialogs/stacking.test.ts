@@ -1,10 +1,10 @@
 // Which overlay covers which: read from the style sheets themselves.
 import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 
 function zIndex(file: string, selector: string): number {
-  const css = readFileSync(resolve(__dirname, "../../src", file), "utf8");
+  const here = import.meta.url;
+  const css = readFileSync(new URL("../../src/" + file, here), "utf8");
   const escaped = selector.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
   const rule = new RegExp(`(^|\\n)${escaped}\\s*\\{([^}]*)\\}`).exec(css);
   if (!rule) throw new Error(`${selector} not found in ${file}`);
