@@ -8,6 +8,7 @@
 #include "commands/error.h"
 #include "commands/pages.h"
 #include "commands/pdf.h"
+#include "commands/save_document.h"
 #include "commands/stamps.h"
 #include "commands/transfer.h"
 #include "pdf_engine/error.h"
@@ -51,6 +52,15 @@ std::string run_flatten_pdf(Context& c, const Args& a) {
   pdf::flatten_pdf(dialogs_of(c), a.get<std::string>(0),
                    a.get<std::vector<model::SaveStamp>>(1));
   return kNull;
+}
+std::string run_save_document(Context& c, const Args& a) {
+  save::SaveRequest request;
+  request.source = a.get<std::string>(0);
+  request.stamps = a.get<std::vector<model::SaveStamp>>(1);
+  request.flatten = a.get<bool>(2);
+  request.destination = a.get<std::string>(3);
+  const auto result = save::save_document(dialogs_of(c), request);
+  return result ? save::result_json(*result) : kNull;
 }
 std::string run_batch_stamp(Context& c, const Args& a) {
   return model::to_json(pdf::batch_stamp(dialogs_of(c), a.get<std::vector<std::string>>(0),
@@ -117,6 +127,10 @@ const std::vector<Command>& table() {
       {"get_thumbnail", {{"path", Text}, {"pageIndex", Index}}, Inline, &run_get_thumbnail},
       {"save_pdf", {{"sourcePath", Text}, {"stamps", SaveStamps}}, Pool, &run_save_pdf},
       {"flatten_pdf", {{"sourcePath", Text}, {"stamps", SaveStamps}}, Pool, &run_flatten_pdf},
+      {"save_document",
+       {{"sourcePath", Text}, {"stamps", SaveStamps}, {"flatten", Boolean}, {"destination", Text}},
+       Pool,
+       &run_save_document},
       {"batch_stamp",
        {{"sourcePaths", TextList}, {"stamps", SaveStamps}, {"doFlatten", Boolean}},
        Pool,

@@ -1,5 +1,6 @@
 // Where the web view may go: the app's own pages stay, web links open in the system browser,
-// everything else is refused.
+// everything else is refused. A reload is refused too: it would throw the open document and
+// its unsaved stamps away.
 #include "shell/url_policy.h"
 #include "shell/window.h"
 
@@ -14,6 +15,10 @@ bool Window::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionT
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string target = uri ? uri : "";
+  if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD) {
+    webkit_policy_decision_ignore(decision);
+    return true;
+  }
   std::string path;
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       (asset_path_of(target, path) || target.starts_with("about:") ||

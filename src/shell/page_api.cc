@@ -44,6 +44,8 @@ const char* page_api_script() {
   define("__vellumark_ready", () => { call({ op: "ready" }).catch(() => {}); });
   define("__vellumark_open_url", (url) => { call({ op: "open_url", url: String(url) }).catch(() => {}); });
   define("__vellumark_http_get", (url) => call({ op: "http_get", url: String(url) }));
+  define("__vellumark_window", (action, data) =>
+    call({ op: "window", action: String(action), data: JSON.stringify(data === undefined ? null : data) }));
 })();)JS";
 }
 

@@ -29,6 +29,9 @@ void Window::on_message(JSCValue* value, WebKitScriptMessageReply* raw) {
   } else if (op == "open_url") {
     open_url(field("url"));
     reply.send(ok_envelope("null"));
+  } else if (op == "window") {
+    on_window_op(field("action"), field("data"));
+    reply.send(ok_envelope("null"));
   } else if (op == "http_get") {
     http_get(field("url"), std::move(reply));
   } else {

@@ -23,6 +23,7 @@ Window::Window(ShellConfig config, commands::Context& context, WorkerPool& pool,
       start_file_(std::move(start_file)) {}
 
 Window::~Window() {
+  if (close_timer_) g_source_remove(close_timer_);
   if (content_manager_) {
     g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   }
@@ -78,6 +79,19 @@ void Window::create() {
                      return static_cast<Window*>(self)->decide_policy(d, t);
                    }),
                    this);
+  g_signal_connect(view_, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer self) -> gboolean {
+                     return static_cast<Window*>(self)->filter_context_menu(menu);
+                   }),
+                   this);
+  // The page's title (file name and unsaved mark) is the window's.
+  g_signal_connect(view_, "notify::title", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
+                     auto* w = static_cast<Window*>(self);
+                     const char* title = w->view_ ? webkit_web_view_get_title(w->view_) : nullptr;
+                     if (w->window_ && title && *title) gtk_window_set_title(w->window_, title);
+                   }),
+                   this);
   g_signal_connect(view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      // Every load starts not ready: the new document must signal again.
@@ -98,6 +112,11 @@ void Window::create() {
   box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(window_), box_);
   gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  g_signal_connect(window_, "delete-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     return static_cast<Window*>(self)->on_delete_event();
+                   }),
+                   this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* w = static_cast<Window*>(self);
                      w->window_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,10 @@ class Window : public std::enable_shared_from_this<Window> {
   void add_scheme_route(std::string prefix, SchemeHandler handler);
   // The menu-event handler: "contact_support" emits "menu-contact-support"; others are ignored.
   void on_menu_event(std::string_view id);
+  // Quit, Close and the window manager's close button: the page is asked first (it may hold
+  // the close while it asks about unsaved changes); a page that does not answer within a few
+  // seconds, or is not ready, does not keep the window open.
+  void request_close();
 
  private:
   // Each in the file named after its concern: page_router.cc, http_proxy.cc, asset_scheme.cc,
@@ -73,6 +78,14 @@ class Window : public std::enable_shared_from_this<Window> {
   void serve_scheme_request(WebKitURISchemeRequest* request);
   bool decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void open_url(const std::string& url);
+  // The page's requests to its window (window_ops.cc): close, hold_close, close_cancelled,
+  // menu_state, add_recent, open_folder.
+  void on_window_op(const std::string& action, const std::string& data_json);
+  void close_now();
+  bool on_delete_event();
+  // WebKit's own context menu keeps only the editing items (context_menu.cc).
+  bool filter_context_menu(WebKitContextMenu* menu);
+  void set_menu_item_enabled(const std::string& id, bool enabled);
 
   ShellConfig config_;
   commands::Context& context_;
@@ -89,6 +102,10 @@ class Window : public std::enable_shared_from_this<Window> {
   GtkAccelGroup* accel_ = nullptr;  // owned by the window once added
 
   bool ready_ = false;
+  bool close_allowed_ = false;  // the page agreed (or cannot answer): the next close goes through
+  bool close_held_ = false;     // the page is asking the user about a close
+  guint close_timer_ = 0;       // waits for the page's answer to a close request
+  std::map<std::string, GtkWidget*> menu_items_;  // document items, by id; owned by the menu
   bool start_file_sent_ = false;
   std::deque<std::string> pending_;  // scripts held back until the page is ready
   struct SchemeRoute {

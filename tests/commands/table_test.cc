@@ -26,6 +26,7 @@ const std::map<std::string, Row> kContract = {
     {"get_thumbnail", {{"path", "pageIndex"}, Runs::Inline}},
     {"save_pdf", {{"sourcePath", "stamps"}, Runs::Pool}},
     {"flatten_pdf", {{"sourcePath", "stamps"}, Runs::Pool}},
+    {"save_document", {{"sourcePath", "stamps", "flatten", "destination"}, Runs::Pool}},
     {"batch_stamp", {{"sourcePaths", "stamps", "doFlatten"}, Runs::Pool}},
     {"export_stamp_template", {{"id"}, Runs::Pool}},
     {"import_stamp_template", {{}, Runs::Pool}},

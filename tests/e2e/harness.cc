@@ -298,6 +298,8 @@ App::App(const Display& display, AppOptions options) {
       {"VELLUMARK_TEST_DIALOGS", answers_.string()},
       {"VELLUMARK_TEST_BRIDGE_PORT", std::to_string(port_)},
       {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+      // The desktop's recent files (GtkRecentManager) stay in the test's own directory.
+      {"XDG_DATA_HOME", (root_ / "xdg-data").string()},
   };
   fs::create_directories(root_ / "runtime");
   fs::permissions(root_ / "runtime", fs::perms::owner_all);

@@ -1,0 +1,40 @@
+// Saving the open document from the window: with the stamps as annotations or flattened into
+// the pages, to a known destination or through the save dialog, whose suggested name comes from
+// the source ("invoice.pdf" → "invoice-stamped.pdf" / "invoice-flattened.pdf"). The reply says
+// where the file went, so the window can tell the user and save there again.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/dialogs.h"
+#include "pdf_engine/model/stamp.h"
+#include "pdf_engine/notices.h"
+
+namespace commands::save {
+
+struct SaveRequest {
+  std::string source;
+  std::vector<pdf_engine::model::SaveStamp> stamps;
+  bool flatten = false;
+  // Empty: ask with the save dialog. Otherwise the file to write, without asking.
+  std::string destination;
+};
+
+struct SaveResult {
+  std::string path;  // as text (invalid UTF-8 replaced), for the window to show
+  pdf_engine::Notices notices;
+};
+
+// The name the save dialog suggests for a copy of `source`.
+std::string suggested_name(const std::filesystem::path& source, bool flatten);
+
+// Writes the document; nullopt when the dialog was cancelled. Throws on failure.
+std::optional<SaveResult> save_document(Dialogs& dialogs, const SaveRequest& request);
+
+// The reply as compact JSON: {"path": ..., "notices": [{"kind": ..., "text": ...}]}.
+std::string result_json(const SaveResult& result);
+
+}  // namespace commands::save

@@ -1,0 +1,115 @@
+// Saving from the window: suggested names from the source, the dialog's start folder, a known
+// destination written without asking, and the reply naming the written file (checked with qpdf).
+#include "commands/save_document.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include "commands/dirs.h"
+#include "commands/library_test_support.h"
+#include "fixtures/pdf_fixtures.h"
+
+namespace commands::save {
+namespace {
+
+namespace fs = std::filesystem;
+using vm_test::ScriptedDialogs;
+
+struct Env {
+  vm_test::TempDir root;
+  vm_test::ScopedEnv data{"VELLUMARK_DATA_DIR", (root.path() / "data").c_str()};
+  fs::path dir(const char* name) const {
+    fs::create_directories(root.path() / name);
+    return root.path() / name;
+  }
+};
+
+pdf_engine::model::SaveStamp stamp() {
+  pdf_engine::model::SaveStamp s;
+  s.template_id = "approved";
+  s.template_name = "Approved";
+  s.page_index = 0;
+  s.x = 100;
+  s.y = 100;
+  s.width = 200;
+  s.height = 80;
+  s.color = "#cc0000";
+  return s;
+}
+
+int stamp_annotations(const fs::path& p) {
+  auto doc = fixtures::load(p);
+  int n = 0;
+  for (auto& page : QPDFPageDocumentHelper(*doc).getAllPages()) n += page.getAnnotations("/Stamp").size();
+  return n;
+}
+
+TEST(SuggestedName, ComesFromTheSource) {
+  struct Case {
+    const char* source;
+    bool flatten;
+    const char* name;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"/docs/invoice.pdf", false, "invoice-stamped.pdf"},
+           {"/docs/invoice.pdf", true, "invoice-flattened.pdf"},
+           {"/docs/report.final.PDF", false, "report.final-stamped.pdf"},
+           {"scan", true, "scan-flattened.pdf"},
+           {"/docs/", false, "stamped.pdf"},
+       }) {
+    EXPECT_EQ(suggested_name(c.source, c.flatten), c.name) << c.source;
+  }
+}
+
+TEST(SaveDocument, AsksWithTheSuggestedNameInTheSourceFolderAndRepliesWithThePath) {
+  Env env;
+  const fs::path src = env.dir("in") / "invoice.pdf";
+  fixtures::write_blank_pdf(src);
+  ScriptedDialogs dialogs;
+  dialogs.answers = {std::nullopt, (env.dir("out") / "chosen.pdf").string()};
+
+  // Cancelled: nothing written, nothing remembered.
+  EXPECT_EQ(save_document(dialogs, {src.string(), {stamp()}, false, ""}), std::nullopt);
+  const auto& asked = dialogs.calls.at(0).second;
+  EXPECT_EQ(asked.suggested_name, "invoice-stamped.pdf");
+  EXPECT_EQ(asked.start_directory, src.parent_path().string());
+  EXPECT_FALSE(fs::exists(dirs::dirs_path()));
+
+  const auto result = save_document(dialogs, {src.string(), {stamp()}, false, ""});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->path, (env.root.path() / "out" / "chosen.pdf").string());
+  EXPECT_EQ(stamp_annotations(result->path), 1);
+  EXPECT_EQ(dirs::load_dirs().save, (env.root.path() / "out").string());
+  const auto reply = nlohmann::json::parse(result_json(*result));
+  EXPECT_EQ(reply.at("path"), result->path);
+  EXPECT_TRUE(reply.at("notices").is_array());
+}
+
+TEST(SaveDocument, AKnownDestinationIsWrittenWithoutAsking) {
+  Env env;
+  const fs::path src = env.dir("in") / "invoice.pdf";
+  fixtures::write_blank_pdf(src);
+  const fs::path out = env.dir("out") / "invoice-stamped.pdf";
+  ScriptedDialogs dialogs;
+  for (const bool flatten : {false, true}) {
+    const auto result = save_document(dialogs, {src.string(), {stamp(), stamp()}, flatten, out.string()});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->path, out.string());
+    std::string report;
+    EXPECT_TRUE(fixtures::qpdf_check(out, &report)) << report;
+    EXPECT_EQ(stamp_annotations(out), flatten ? 0 : 2);
+  }
+  EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST(SaveDocument, AFailedWriteThrowsAndLeavesNoFile) {
+  Env env;
+  const fs::path out = env.dir("out") / "x.pdf";
+  ScriptedDialogs dialogs;
+  EXPECT_ANY_THROW(save_document(dialogs, {(env.root.path() / "missing.pdf").string(), {stamp()}, false, out.string()}));
+  EXPECT_FALSE(fs::exists(out));
+}
+
+}  // namespace
+}  // namespace commands::save

@@ -1,0 +1,307 @@
+// The document workflow in the running app with the real pointer and keyboard: undo and redo of
+// placed stamps, the ghost of a palette drag drawn exactly where the stamp lands, a stamp kept
+// on the page near its edge (read back from the saved PDF), Escape closing dialogs, no Reload
+// in a right-click menu, Ctrl+O, Open Recent, and Ctrl+Q asking before unsaved stamps are lost.
+// Screenshots of the question, the File menu and a selected stamp go to tests/output/.
+#include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/harness.h"
+#include "e2e/ui_driver.h"
+#include "fixtures/pdf_fixtures.h"
+
+namespace {
+
+using e2e::Json;
+using namespace e2e::ui;
+using namespace std::chrono_literals;
+
+e2e::App& app() { return e2e::shared_app(); }
+
+int overlays() { return app().eval("return document.querySelectorAll('.stamp-overlay').length").get<int>(); }
+
+bool wait_overlays(int n) {
+  return wait_until("document.querySelectorAll('.stamp-overlay').length === " + std::to_string(n));
+}
+
+void screenshot(const std::string& name) {
+  const auto path = e2e::source_dir() / "tests" / "output" / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::string out;
+  EXPECT_EQ(e2e::run("import -display " + e2e::shared_display().name() + " -window root " + e2e::quote(path), &out), 0)
+      << out;
+}
+
+// Focuses the app's window so that shortcuts reach its accelerators.
+void focus_window() {
+  xdotool("search --name 'Vellumark$' windowactivate --sync");
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Opens a fresh two-page document through the hook (no question: nothing is unsaved then).
+std::filesystem::path open_fresh(const std::string& name) {
+  const auto path = app().work_dir() / name;
+  fixtures::write_blank_pdf(path, 2);
+  const Json info = app().eval("return await window.__tutorial_open_file(" + js_string(path.string()) + ")");
+  EXPECT_EQ(info.at("page_count"), 2) << info.dump();
+  EXPECT_TRUE(wait_until("document.querySelector('.page-image')?.naturalWidth > 0"));
+  EXPECT_TRUE(wait_overlays(0));
+  return path;
+}
+
+// Arms a template with a real click on its card.
+void arm(const Offset& o, const std::string& card) {
+  ASSERT_TRUE(wait_for(by_test_id(card)));
+  click(o, by_test_id(card));
+  ASSERT_TRUE(wait_for(".armed-hint"));
+}
+
+// Starts from a clean slate: no question open, nothing unsaved.
+void discard_all() {
+  app().eval(
+      "for (let i = 0; i < 50 && document.querySelector('.stamp-overlay'); i++) {"
+      "  window.__vellumark_emit('menu-undo'); await new Promise(r => setTimeout(r, 20)); }"
+      "return null");
+}
+
+TEST(Workflow, PlaceTwoStampsUndoAndRedoWithTheKeyboard) {
+  open_fresh("undo.pdf");
+  const Offset o = measure_offset();
+  const Rect page = query(by_test_id("page-container"));
+  // "Void" has no fields: each click places it at once.
+  arm(o, "stamp-void");
+  click_at(o, page.x + 200, page.y + 200);
+  ASSERT_TRUE(wait_overlays(1));
+  arm(o, "stamp-void");
+  click_at(o, page.x + 300, page.y + 400);
+  ASSERT_TRUE(wait_overlays(2));
+  EXPECT_TRUE(wait_until("document.title === '*undo.pdf – Vellumark'"));
+
+  // Focus the page's body, not an input: Ctrl+Z is the stamps' undo.
+  app().eval("document.activeElement?.blur(); return null");
+  focus_window();
+  xdotool("key ctrl+z");
+  ASSERT_TRUE(wait_overlays(1));
+  xdotool("key ctrl+z");
+  ASSERT_TRUE(wait_overlays(0));
+  EXPECT_TRUE(wait_until("document.title === 'undo.pdf – Vellumark'"));
+  xdotool("key ctrl+shift+z");
+  ASSERT_TRUE(wait_overlays(1));
+  xdotool("key ctrl+y");
+  ASSERT_TRUE(wait_overlays(2));
+
+  // A selected stamp with the keyboard: Shift+Right moves it 10 points, Delete removes it.
+  click(o, ".stamp-overlay");
+  ASSERT_TRUE(wait_for(".stamp-overlay.selected"));
+  const Rect before = query(".stamp-overlay.selected");
+  screenshot("workflow_selected_stamp.png");
+  xdotool("key shift+Right");
+  ASSERT_TRUE(wait_until("Math.abs(document.querySelector('.stamp-overlay.selected').getBoundingClientRect().x - " +
+                         std::to_string(before.x + 10) + ") < 0.01"));
+  xdotool("key Delete");
+  ASSERT_TRUE(wait_overlays(1));
+  xdotool("key ctrl+z");
+  ASSERT_TRUE(wait_overlays(2));
+  discard_all();
+}
+
+TEST(Workflow, TheGhostIsWhereTheDropLandsAndTheStampStaysOnThePage) {
+  const auto source = open_fresh("ghost.pdf");
+  // Zoom to 150 %.
+  app().eval(
+      "const el = document.querySelector('[data-testid=\"zoom-slider\"]');"
+      "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, '1.5');"
+      "el.dispatchEvent(new Event('input', {bubbles: true})); return null");
+  ASSERT_TRUE(wait_until("document.querySelector('.page-image')?.naturalWidth === 918"));
+  const Offset o = measure_offset();
+  const Rect page = query(by_test_id("page-container"));
+  const Rect card = query(by_test_id("stamp-void"));
+
+  // Drag "Void" (170 × 70 points) from its card to 40 px below the page's top edge.
+  const double tx = page.x + 300, ty = page.y + 40;
+  xdotool("mousemove " + screen_point(o, card.cx(), card.cy()));
+  xdotool("mousedown 1");
+  for (int k = 1; k <= 8; k++) {
+    xdotool("mousemove " + screen_point(o, card.cx() + (tx - card.cx()) * k / 8, card.cy() + (ty - card.cy()) * k / 8));
+    std::this_thread::sleep_for(40ms);
+  }
+  ASSERT_TRUE(wait_for(by_test_id("drag-preview")));
+  ASSERT_TRUE(wait_for(".page-container.drag-over"));
+  const Rect ghost = query(by_test_id("drag-preview"));
+  xdotool("mouseup 1");
+  ASSERT_TRUE(wait_overlays(1));
+  const Rect placed = query(".stamp-overlay");
+  // The same rectangle, to the pixel: 255 × 105 px, moved down so the stamp's top is the page's.
+  EXPECT_NEAR(placed.x, ghost.x, 0.5);
+  EXPECT_NEAR(placed.y, ghost.y, 0.5);
+  EXPECT_NEAR(placed.width, ghost.width, 0.5);
+  EXPECT_NEAR(placed.height, ghost.height, 0.5);
+  EXPECT_NEAR(placed.width, 170 * 1.5, 0.01);
+  EXPECT_NEAR(placed.y, page.y, 0.01);
+
+  // Saved (Ctrl+S asks where while the document was never saved): the whole stamp is inside
+  // the page in the PDF.
+  const auto saved = app().work_dir() / "ghost-saved.pdf";
+  app().answer_dialogs({saved.string()});
+  app().eval("document.activeElement?.blur(); return null");
+  focus_window();
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(wait_for_file(saved));
+  ASSERT_TRUE(wait_for(by_test_id("notice-toast")));
+  EXPECT_NE(app().eval("return document.querySelector('[data-testid=\"notice-toast\"]').textContent")
+                .get<std::string>()
+                .find("Saved to " + saved.string()),
+            std::string::npos);
+  EXPECT_EQ(app().dialog_calls().back().at("suggested_name"), "ghost-stamped.pdf");
+  EXPECT_TRUE(wait_until("document.title === 'ghost.pdf – Vellumark'"));
+  QPDF pdf;
+  pdf.processFile(saved.string().c_str());
+  auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+  QPDFObjectHandle annot = pages.at(0).getObjectHandle().getKey("/Annots").getArrayItem(0);
+  QPDFObjectHandle rect = annot.getKey("/Rect");
+  ASSERT_TRUE(rect.isArray());
+  const double top = rect.getArrayItem(3).getNumericValue();
+  const double bottom = rect.getArrayItem(1).getNumericValue();
+  EXPECT_NEAR(top, 792, 0.01);
+  EXPECT_NEAR(top - bottom, 70, 0.01);
+
+  // The saved file is among the desktop's recent files (Open Recent lists them).
+  const auto xbel = app().work_dir() / "xdg-data" / "recently-used.xbel";
+  bool listed = false;
+  for (int i = 0; i < 50 && !listed; i++) {
+    listed = read_file(xbel).find("ghost-saved.pdf") != std::string::npos;
+    if (!listed) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(listed) << read_file(xbel);
+  (void)source;
+}
+
+TEST(Workflow, EscapeClosesEachDialogAndCtrlOOpensTheOpenDialog) {
+  open_fresh("escape.pdf");
+  const Offset o = measure_offset();
+  focus_window();
+
+  // The field values dialog.
+  arm(o, "stamp-approved");
+  const Rect page = query(by_test_id("page-container"));
+  click_at(o, page.x + 300, page.y + 300);
+  ASSERT_TRUE(wait_for(by_test_id("field-values-dialog")));
+  xdotool("key Escape");
+  ASSERT_TRUE(wait_for(by_test_id("field-values-dialog"), false));
+
+  // The settings menu, then About over it.
+  click(o, by_test_id("settings"));
+  ASSERT_TRUE(wait_for(".settings-menu"));
+  xdotool("key Escape");
+  ASSERT_TRUE(wait_for(".settings-menu", false));
+  click(o, by_test_id("settings"));
+  ASSERT_TRUE(wait_for(".settings-menu"));
+  app().eval("[...document.querySelectorAll('.settings-item')].find(b => b.textContent === 'About Vellumark').click(); return null");
+  ASSERT_TRUE(wait_for(by_test_id("about-dialog")));
+  xdotool("key Escape");
+  ASSERT_TRUE(wait_for(by_test_id("about-dialog"), false));
+
+  // Feedback.
+  app().eval("window.__vellumark_emit('menu-contact-support'); return null");
+  ASSERT_TRUE(wait_for(by_test_id("feedback-dialog")));
+  xdotool("key Escape");
+  ASSERT_TRUE(wait_for(by_test_id("feedback-dialog"), false));
+
+  // Ctrl+O shows the open dialog (scripted: cancelled, nothing changes).
+  const auto asked = app().dialog_calls().size();
+  app().eval("document.activeElement?.blur(); return null");
+  xdotool("key ctrl+o");
+  bool opened = false;
+  for (int i = 0; i < 50 && !opened; i++) {
+    const auto calls = app().dialog_calls();
+    opened = calls.size() > asked && calls.back().at("kind") == "open_file";
+    if (!opened) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(opened);
+}
+
+// Counts the windows mapped on the test display (menus are windows of their own).
+int mapped_windows() {
+  std::string out;
+  e2e::run("DISPLAY=" + e2e::shared_display().name() + " xwininfo -root -children", &out);
+  int n = 0;
+  for (std::size_t at = out.find("\n     0x"); at != std::string::npos; at = out.find("\n     0x", at + 1)) n++;
+  return n;
+}
+
+TEST(Workflow, RightClickOnThePageShowsNoReloadAndTheDocumentStays) {
+  open_fresh("rightclick.pdf");
+  const Offset o = measure_offset();
+  const Rect page = query(by_test_id("page-container"));
+  arm(o, "stamp-void");
+  click_at(o, page.x + 200, page.y + 200);
+  ASSERT_TRUE(wait_overlays(1));
+  app().eval("window.__e2eLoads = (window.__e2eLoads || 0) + 1; return null");
+  const int before = mapped_windows();
+  click_at(o, page.x + 100, page.y + 500, 3);
+  std::this_thread::sleep_for(700ms);
+  // No menu came up: with Reload and the other page actions removed nothing was left to show.
+  EXPECT_EQ(mapped_windows(), before);
+  screenshot("workflow_right_click.png");
+  xdotool("key Escape");
+  // The page was not reloaded: the marker and the stamp are still there.
+  EXPECT_EQ(app().eval("return window.__e2eLoads"), 1);
+  EXPECT_EQ(overlays(), 1);
+  discard_all();
+}
+
+TEST(Workflow, CtrlQWithUnsavedStampsAsksAndCancelKeepsTheWindow) {
+  open_fresh("quit.pdf");
+  const Offset o = measure_offset();
+  const Rect page = query(by_test_id("page-container"));
+  arm(o, "stamp-void");
+  click_at(o, page.x + 250, page.y + 250);
+  ASSERT_TRUE(wait_overlays(1));
+  focus_window();
+
+  // The File menu, kept as a picture (F10 opens the menu bar on "File").
+  xdotool("key F10");
+  std::this_thread::sleep_for(500ms);
+  screenshot("workflow_file_menu.png");
+  xdotool("key Escape");
+  std::this_thread::sleep_for(200ms);
+  xdotool("key Escape");
+  focus_window();
+
+  xdotool("key ctrl+q");
+  ASSERT_TRUE(wait_for(by_test_id("save-changes-dialog")));
+  EXPECT_EQ(app().eval("return document.querySelector('[data-testid=\"save-changes-dialog\"] .dialog-title').textContent"),
+            "Save changes to “quit.pdf”?");
+  screenshot("workflow_save_question.png");
+  // Well past the window's wait for an answer: the question holds the close.
+  std::this_thread::sleep_for(3500ms);
+  ASSERT_TRUE(app().process().running());
+  click(o, by_test_id("save-changes-cancel"));
+  ASSERT_TRUE(wait_for(by_test_id("save-changes-dialog"), false));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(app().process().running());
+  EXPECT_EQ(overlays(), 1);
+
+  // The window manager's close button asks the same.
+  xdotool("search --name 'Vellumark$' windowclose");
+  ASSERT_TRUE(wait_for(by_test_id("save-changes-dialog")));
+  click(o, by_test_id("save-changes-cancel"));
+  ASSERT_TRUE(wait_for(by_test_id("save-changes-dialog"), false));
+  EXPECT_TRUE(app().process().running());
+  discard_all();
+}
+
+}  // namespace
