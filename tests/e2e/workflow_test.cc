@@ -17,6 +17,10 @@
 #include "e2e/ui_driver.h"
 #include "fixtures/pdf_fixtures.h"
 
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 using e2e::Json;
@@ -41,7 +45,47 @@ void screenshot(const std::string& name) {
 
 // Focuses the app's window so that shortcuts reach its accelerators.
 void focus_window() {
-  xdotool("search --name 'Vellumark$' windowactivate --sync");
+  xdotool("search --onlyvisible --classname '^app\\.vellumark\\.desktop$' windowfocus --sync");
+}
+
+// The window manager's close button: WM_DELETE_WINDOW sent to the app's shown top-level window
+// (found by its WM_CLASS; the test display runs no window manager to do it).
+void close_like_the_window_manager() {
+  Display* d = XOpenDisplay(e2e::shared_display().name().c_str());
+  ASSERT_NE(d, nullptr);
+  const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+  const Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  Window root_return, parent;
+  Window* children = nullptr;
+  unsigned n = 0;
+  int sent = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n; i++) {
+      XClassHint hint{};
+      if (XGetClassHint(d, children[i], &hint)) {
+        const std::string instance(hint.res_name ? hint.res_name : "");
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+        XWindowAttributes attrs;
+        if (instance == "app.vellumark.desktop" && XGetWindowAttributes(d, children[i], &attrs) &&
+            attrs.map_state == IsViewable) {
+          XEvent e{};
+          e.xclient.type = ClientMessage;
+          e.xclient.window = children[i];
+          e.xclient.message_type = protocols;
+          e.xclient.format = 32;
+          e.xclient.data.l[0] = static_cast<long>(del);
+          e.xclient.data.l[1] = CurrentTime;
+          XSendEvent(d, children[i], False, NoEventMask, &e);
+          sent++;
+        }
+      }
+    }
+    if (children) XFree(children);
+  }
+  XFlush(d);
+  XCloseDisplay(d);
+  EXPECT_EQ(sent, 1);
 }
 
 std::string read_file(const std::filesystem::path& p) {
@@ -62,11 +106,18 @@ std::filesystem::path open_fresh(const std::string& name) {
   return path;
 }
 
-// Arms a template with a real click on its card.
+// Arms a template with a real click on its card. The display has no window manager to give
+// the window the focus; a first click that only did that is repeated.
 void arm(const Offset& o, const std::string& card) {
   ASSERT_TRUE(wait_for(by_test_id(card)));
-  click(o, by_test_id(card));
-  ASSERT_TRUE(wait_for(".armed-hint"));
+  for (int attempt = 0; attempt < 2; attempt++) {
+    click(o, by_test_id(card));
+    for (int i = 0; i < 20; i++) {
+      if (app().eval("return !!document.querySelector('.armed-hint')") == true) return;
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  FAIL() << "clicking " << card << " did not arm it";
 }
 
 // Starts from a clean slate: no question open, nothing unsaved.
@@ -296,7 +347,7 @@ TEST(Workflow, CtrlQWithUnsavedStampsAsksAndCancelKeepsTheWindow) {
   EXPECT_EQ(overlays(), 1);
 
   // The window manager's close button asks the same.
-  xdotool("search --name 'Vellumark$' windowclose");
+  close_like_the_window_manager();
   ASSERT_TRUE(wait_for(by_test_id("save-changes-dialog")));
   click(o, by_test_id("save-changes-cancel"));
   ASSERT_TRUE(wait_for(by_test_id("save-changes-dialog"), false));
