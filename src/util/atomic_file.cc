@@ -1,14 +1,14 @@
 #include "util/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <ctime>
 
 namespace util {
 namespace {
@@ -21,15 +21,6 @@ class Fd {
   explicit Fd(int fd) : fd_(fd) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = o.fd_;
-      o.fd_ = -1;
-    }
-    return *this;
-  }
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -44,73 +35,174 @@ class Fd {
   int fd_;
 };
 
-// Makes a unique temporary file in `dir` and returns its path with an open descriptor.
-std::filesystem::path make_temp(const std::filesystem::path& target, Fd& out) {
+// Owns an open directory stream.
+class Dir {
+ public:
+  explicit Dir(DIR* d) : d_(d) {}
+  Dir(const Dir&) = delete;
+  Dir& operator=(const Dir&) = delete;
+  ~Dir() {
+    if (d_) ::closedir(d_);
+  }
+  DIR* get() const { return d_; }
+
+ private:
+  DIR* d_;
+};
+
+std::filesystem::path directory_of(const std::filesystem::path& target) {
   auto dir = target.parent_path();
-  if (dir.empty()) dir = ".";
+  return dir.empty() ? std::filesystem::path(".") : dir;
+}
+
+// Makes a unique temporary file beside `target` and returns its path with an open descriptor.
+std::filesystem::path make_temp(const std::filesystem::path& target, int& fd_out) {
   // The temporary name must fit the file-name limit even when the target's own name is close
   // to it: keep at most 200 bytes of the target's name.
   std::string base = target.filename().string().substr(0, 200);
-  std::string pattern = (dir / ("." + base + ".tmp-XXXXXX")).string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw FileError(errno_text(errno));
-  out = Fd(fd);
+  std::string pattern = (directory_of(target) / ("." + base + ".tmp-XXXXXX")).string();
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) throw FileError(target, errno_text(errno));
+  fd_out = fd;
   return pattern;
 }
 
-void fsync_path(const std::filesystem::path& p) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw FileError(errno_text(errno));
-  Fd owner(fd);
-  if (::fsync(fd) != 0) throw FileError(errno_text(errno));
-}
-
-// Gives the temporary file the permissions an ordinary new file would get (mkstemp uses 0600),
-// or the existing target's permissions when it exists.
-void set_mode(const std::filesystem::path& temp, const std::filesystem::path& target) {
-  struct stat st {};
-  mode_t mode;
-  if (::stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+// Is `name` one of our temporary names: "." NAME ".tmp-" and six letters or digits?
+bool is_temp_name(std::string_view name) {
+  constexpr std::string_view kMark = ".tmp-";
+  constexpr std::size_t kSuffix = 6;
+  if (name.size() < 2 + kMark.size() + kSuffix || name[0] != '.') return false;
+  const auto suffix = name.substr(name.size() - kSuffix);
+  for (char c : suffix) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   }
-  ::chmod(temp.c_str(), mode);
+  return name.substr(name.size() - kSuffix - kMark.size(), kMark.size()) == kMark;
 }
 
-void commit(const std::filesystem::path& temp, const std::filesystem::path& target) {
-  set_mode(temp, target);
-  fsync_path(temp);
-  if (::rename(temp.c_str(), target.c_str()) != 0) throw FileError(errno_text(errno));
-  auto dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The permissions an ordinary new file would get (mkstemp uses 0600), or the existing
+// target's permissions when it exists.
+mode_t mode_for(const std::filesystem::path& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void fsync_path(const std::filesystem::path& p, const std::filesystem::path& target) {
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileError(target, errno_text(errno));
+  Fd owner(fd);
+  if (::fsync(fd) != 0) throw FileError(target, errno_text(errno));
+  if (::close(owner.release()) != 0) throw FileError(target, errno_text(errno));
+}
+
+void rename_into_place(const std::filesystem::path& temp, const std::filesystem::path& target) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) throw FileError(target, errno_text(errno));
+  // Makes the rename itself durable. The new content is in place already; a failure here
+  // cannot be undone and is not reported.
+  int dfd = ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
 }
 
-}  // namespace
-
-void replace_file_atomic(const std::filesystem::path& requested,
-                         const std::function<void(const std::filesystem::path& temp)>& write) {
-  // Writing to a symbolic link replaces the file it points to, as writing in place would; the
-  // link itself stays.
-  std::filesystem::path target = requested;
+// Writing to a symbolic link replaces the file it points to, as writing in place would; the
+// link itself stays.
+std::filesystem::path resolve_target(const std::filesystem::path& requested) {
   std::error_code ec;
   if (std::filesystem::is_symlink(std::filesystem::symlink_status(requested, ec))) {
     auto resolved = std::filesystem::weakly_canonical(requested, ec);
-    if (!ec) target = resolved;
+    if (!ec) return resolved;
   }
-  Fd fd(-1);
-  auto temp = make_temp(target, fd);
-  ::close(fd.release());
+  return requested;
+}
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+}  // namespace
+
+std::string FileError::describe() const {
+  if (path_.empty()) return what();
+  return path_.string() + ": " + what();
+}
+
+TempFile::TempFile(int fd, std::filesystem::path target) : fd_(fd), target_(std::move(target)) {}
+
+TempFile::~TempFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TempFile::fail(int err) const { throw FileError(target_, errno_text(err)); }
+
+void TempFile::write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBufferSize) flush();
+  if (bytes.size() >= kBufferSize) {
+    write_through(bytes);
+    return;
+  }
+  if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
+  buffer_.append(bytes);
+}
+
+void TempFile::flush() {
+  write_through(buffer_);
+  buffer_.clear();
+}
+
+void TempFile::write_through(std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd_, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    if (n == 0) fail(EIO);
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+void TempFile::finish() {
+  flush();
+  if (::fsync(fd_) != 0) fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) fail(errno);
+}
+
+void remove_stale_temp_files(const std::filesystem::path& dir, std::chrono::seconds age) {
+  Dir d(::opendir(dir.c_str()));
+  if (!d.get()) return;
+  const std::time_t now = std::time(nullptr);
+  const uid_t me = ::geteuid();
+  while (const dirent* e = ::readdir(d.get())) {
+    const std::string_view name = e->d_name;
+    if (!is_temp_name(name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
+    // A file still being written keeps its modification time recent.
+    if (now - st.st_mtime < age.count()) continue;
+    ::unlinkat(::dirfd(d.get()), e->d_name, 0);
+  }
+}
+
+void write_file_atomic(const std::filesystem::path& requested,
+                       const std::function<void(TempFile&)>& fill) {
+  const std::filesystem::path target = resolve_target(requested);
+  remove_stale_temp_files(directory_of(target));
+  int fd = -1;
+  const auto temp = make_temp(target, fd);
+  TempFile file(fd, requested);
   try {
-    write(temp);
-    commit(temp, target);
+    if (::fchmod(fd, mode_for(target)) != 0) file.fail(errno);
+    fill(file);
+    file.finish();
+    rename_into_place(temp, target);
   } catch (...) {
     ::unlink(temp.c_str());
     throw;
@@ -118,28 +210,30 @@ void replace_file_atomic(const std::filesystem::path& requested,
 }
 
 void write_file_atomic(const std::filesystem::path& target, std::string_view content) {
-  replace_file_atomic(target, [&](const std::filesystem::path& temp) {
-    int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) throw FileError(errno_text(errno));
-    Fd owner(fd);
-    const char* p = content.data();
-    size_t left = content.size();
-    while (left > 0) {
-      ssize_t n = ::write(fd, p, left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw FileError(errno_text(errno));
-      }
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    if (::close(owner.release()) != 0) throw FileError(errno_text(errno));
-  });
+  write_file_atomic(target, [content](TempFile& file) { file.write(content); });
+}
+
+void replace_file_atomic(const std::filesystem::path& requested,
+                         const std::function<void(const std::filesystem::path& temp)>& write) {
+  const std::filesystem::path target = resolve_target(requested);
+  remove_stale_temp_files(directory_of(target));
+  int fd = -1;
+  const auto temp = make_temp(target, fd);
+  ::close(fd);
+  try {
+    write(temp);
+    if (::chmod(temp.c_str(), mode_for(target)) != 0) throw FileError(requested, errno_text(errno));
+    fsync_path(temp, requested);
+    rename_into_place(temp, target);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
 }
 
 std::string read_file(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw FileError(errno_text(errno));
+  if (fd < 0) throw FileError(path, errno_text(errno));
   Fd owner(fd);
   std::string out;
   char buf[65536];
@@ -147,7 +241,7 @@ std::string read_file(const std::filesystem::path& path) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw FileError(errno_text(errno));
+      throw FileError(path, errno_text(errno));
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 
+#include <fstream>
+
+#include "fixtures/disk_limits.h"
 #include "fixtures/pdf_fixtures.h"
 #include "util/atomic_file.h"
 
@@ -97,6 +101,95 @@ TEST(AtomicFile, ErrorsCarryTheSystemText) {
   EXPECT_THROW(write_file_atomic(dir / "d", "x"), FileError);
   EXPECT_TRUE(fs::is_directory(dir / "d"));
   EXPECT_EQ(names(dir.path()), std::vector<std::string>{"d"});
+}
+
+TEST(AtomicFile, AWriteCutShortByTheFileSizeLimitKeepsTheOldFile) {
+  // Content that fits the write buffer fails when it is flushed at the end; content larger
+  // than the buffer fails part-way through.
+  for (std::size_t size : {std::size_t{6000}, std::size_t{300000}}) {
+    SCOPED_TRACE(size);
+    fixtures::TempDir dir;
+    write_file_atomic(dir / "a.pdf", "old content");
+    const std::string big(size, 'x');
+    std::string reason, described;
+    fs::path named;
+    {
+      fixtures::FileSizeLimit limit(4096);
+      try {
+        write_file_atomic(dir / "a.pdf", big);
+      } catch (const FileError& e) {
+        reason = e.what();
+        named = e.path();
+        described = e.describe();
+      }
+    }
+    EXPECT_EQ(reason, "File too large");
+    EXPECT_EQ(named, dir / "a.pdf") << "the target is named, not the temporary file";
+    EXPECT_EQ(described, (dir / "a.pdf").string() + ": File too large");
+    EXPECT_EQ(read_file(dir / "a.pdf"), "old content");
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"a.pdf"});
+  }
+}
+
+TEST(AtomicFile, AFullFileSystemGivesNoSpaceLeftAndKeepsTheOldFile) {
+  fixtures::TempDir dir;
+  fixtures::SmallFileSystem small(dir / "small");
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  write_file_atomic(dir / "small" / "a.pdf", "old content");
+  // Streamed in small pieces, as the PDF writer does, and in one piece.
+  for (bool streamed : {true, false}) {
+    SCOPED_TRACE(streamed);
+    try {
+      if (streamed) {
+        write_file_atomic(dir / "small" / "a.pdf", [](TempFile& f) {
+          for (int i = 0; i < 20000; ++i) f.write("0123456789");
+        });
+      } else {
+        write_file_atomic(dir / "small" / "a.pdf", std::string(200000, 'x'));
+      }
+      ADD_FAILURE() << "the write succeeded";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.describe(), (dir / "small" / "a.pdf").string() + ": No space left on device");
+    }
+    EXPECT_EQ(read_file(dir / "small" / "a.pdf"), "old content");
+    EXPECT_EQ(names(dir / "small"), std::vector<std::string>{"a.pdf"});
+  }
+}
+
+TEST(AtomicFile, AFailingFillRemovesTheTemporaryFile) {
+  fixtures::TempDir dir;
+  write_file_atomic(dir / "a.txt", "old");
+  EXPECT_THROW(write_file_atomic(dir / "a.txt",
+                                 [](TempFile& f) {
+                                   f.write(std::string(100000, 'h'));
+                                   throw std::runtime_error("the writer gave up");
+                                 }),
+               std::runtime_error);
+  EXPECT_EQ(read_file(dir / "a.txt"), "old");
+  EXPECT_EQ(names(dir.path()), std::vector<std::string>{"a.txt"});
+}
+
+TEST(AtomicFile, StaleTemporaryFilesOfOursAreRemovedByTheNextWrite) {
+  fixtures::TempDir dir;
+  const auto make = [&](const std::string& name, int minutes_old) {
+    std::ofstream(dir / name) << "left over";
+    const std::time_t when = std::time(nullptr) - minutes_old * 60;
+    const timeval times[2] = {{when, 0}, {when, 0}};
+    ::utimes((dir / name).c_str(), times);
+  };
+  make(".doc.pdf.tmp-a1B2c3", 60);     // ours, old: removed
+  make(".other.json.tmp-ZZZZZZ", 11);  // ours (any target), old: removed
+  make(".doc.pdf.tmp-x9y8z7", 1);      // ours, recent (perhaps being written): kept
+  make(".doc.pdf.tmp-abc", 60);        // not our pattern: kept
+  make("doc.pdf.tmp-a1B2c3", 60);      // no leading dot: kept
+  make(".doc.pdf.tmp-a1B2c$", 60);     // not our pattern: kept
+  make("notes.txt", 60);
+  fs::create_directory(dir / ".dir.tmp-AAAAAA");  // not a regular file: kept
+  write_file_atomic(dir / "new.pdf", "x");
+  EXPECT_EQ(names(dir.path()),
+            (std::vector<std::string>{".dir.tmp-AAAAAA", ".doc.pdf.tmp-a1B2c$", ".doc.pdf.tmp-abc",
+                                      ".doc.pdf.tmp-x9y8z7", "doc.pdf.tmp-a1B2c3", "new.pdf",
+                                      "notes.txt"}));
 }
 
 }  // namespace

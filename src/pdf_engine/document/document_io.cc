@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -49,6 +50,32 @@ FILE* open_source(const std::filesystem::path& source) {
   return file;
 }
 
+// Every page in the page tree must be a page dictionary: a page the reader could not parse
+// comes back as null (or as something else), and writing it would lose the page for good.
+// A document without pages is refused too: there is nothing to stamp, and a truncated file
+// whose page tree is gone looks like that. Throws std::runtime_error with the reason.
+void check_pages(QPDF& doc) {
+  const auto& pages = doc.getAllPages();
+  if (pages.empty()) throw std::runtime_error("the document has no pages that can be read");
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    QPDFObjectHandle page = pages[i];
+    if (!page.isDictionary()) {
+      throw std::runtime_error("page " + std::to_string(i + 1) + " cannot be read");
+    }
+  }
+}
+
+// The writer's output, into the temporary file whose every write is checked.
+class TempFilePipeline : public Pipeline {
+ public:
+  explicit TempFilePipeline(util::TempFile& file) : Pipeline("output", nullptr), file_(file) {}
+  void write(unsigned char const* data, size_t len) override { file_.write(data, len); }
+  void finish() override {}  // the temporary file is flushed and closed by its owner
+
+ private:
+  util::TempFile& file_;
+};
+
 }  // namespace
 
 std::unique_ptr<QPDF> load_document(const std::filesystem::path& source) {
@@ -59,18 +86,28 @@ std::unique_ptr<QPDF> load_document(const std::filesystem::path& source) {
     // The document owns the file from here on and closes it.
     doc->processFile(source.c_str(), open_source(source), /*close_file=*/true);
     // Reading the page tree now makes a broken one fail here, as a load error, rather than
-    // half way through the work.
-    doc->getAllPages();
+    // half way through the work or, worse, in a written file without the page.
+    check_pages(*doc);
   } catch (const std::exception& e) {
     throw EngineError(std::string("Failed to load PDF: ") + e.what());
+  }
+  // Viewers keep a document's readers from annotating it when its permissions say so
+  // (the "modify annotations" bit of /P); so do we.
+  if (!doc->allowModifyAnnotation()) {
+    throw EngineError(
+        "Stamping not permitted: the document's permissions do not allow adding annotations");
   }
   return doc;
 }
 
 void save_document(QPDF& doc, const std::filesystem::path& target, const std::string& error_prefix) {
   try {
-    util::replace_file_atomic(target, [&doc](const std::filesystem::path& temp) {
-      QPDFWriter w(doc, temp.c_str());
+    // Never write a document with fewer pages than were read: the same check as at load.
+    check_pages(doc);
+    util::write_file_atomic(target, [&doc](util::TempFile& file) {
+      TempFilePipeline output(file);
+      QPDFWriter w(doc);
+      w.setOutputPipeline(&output);
       // A classic cross-reference table: no cross-reference or object streams.
       w.setObjectStreamMode(qpdf_o_disable);
       // Existing streams are copied as they are (a stream we could not decode stays intact);
@@ -83,6 +120,8 @@ void save_document(QPDF& doc, const std::filesystem::path& target, const std::st
       if (!doc.isEncrypted()) w.setDeterministicID(true);
       w.write();
     });
+  } catch (const util::FileError& e) {
+    throw EngineError(error_prefix + e.describe());
   } catch (const std::exception& e) {
     throw EngineError(error_prefix + e.what());
   }

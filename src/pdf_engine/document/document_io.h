@@ -11,7 +11,10 @@ namespace pdf_engine::document {
 
 // Loads a whole PDF. Throws EngineError("Failed to load PDF: " + the reader's text); a PDF
 // that needs a password fails the same way, and so does a source that is not a regular file
-// (a directory, a FIFO, a device), which is refused without waiting on it.
+// (a directory, a FIFO, a device), which is refused without waiting on it. A page the reader
+// cannot parse fails the load ("page N cannot be read"), and so does a document without pages.
+// A document whose permissions forbid adding annotations throws EngineError("Stamping not
+// permitted: ...").
 std::unique_ptr<QPDF> load_document(const std::filesystem::path& source);
 
 // Writes `doc` to `target` with a classic cross-reference table (no object streams),
@@ -20,8 +23,11 @@ std::unique_ptr<QPDF> load_document(const std::filesystem::path& source);
 // was loaded from. Existing streams are copied as they are; streams without a filter are
 // compressed. An encrypted document (one that opened without a password) stays encrypted with
 // its own settings, so it stays readable and keeps its restrictions; its /ID then cannot be
-// deterministic. On failure throws EngineError(error_prefix + the writer's text), leaves the
-// target as it was and removes the temporary file.
+// deterministic. Every write, flush, fsync and close of the output is checked before the
+// rename. On failure throws EngineError(error_prefix + the writer's text; for a file failure
+// "TARGET: reason", such as "out.pdf: No space left on device"), leaves the target as it was
+// and removes the temporary file. A document with a page that is not a page dictionary is
+// never written ("page N cannot be read").
 void save_document(QPDF& doc, const std::filesystem::path& target, const std::string& error_prefix);
 
 // Last step before writing: classic cross-reference table, and a trailer without the entries of
