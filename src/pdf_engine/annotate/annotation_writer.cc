@@ -1,7 +1,9 @@
 #include "pdf_engine/annotate/annotation_writer.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <string>
 #include <map>
 #include <optional>
 
@@ -112,6 +114,17 @@ PageAnnots plan_page(QPDFObjectHandle page, uint64_t index,
   return plan;
 }
 
+// Says that stamp `number` (counted from 1 in the input) was not added.
+std::string skipped_text(std::size_t number, const model::SaveStamp& s, std::size_t page_count) {
+  // Page numbers count from 1 here, as the user counts them (the largest index has no 64-bit
+  // successor).
+  const std::string page = s.page_index == UINT64_MAX ? "18446744073709551616"
+                                                       : std::to_string(s.page_index + 1);
+  return "Stamp " + std::to_string(number) + " (\"" + s.template_name + "\") was not added: page " +
+         page + " does not exist (the document has " + std::to_string(page_count) +
+         (page_count == 1 ? " page)" : " pages)");
+}
+
 // Plans every page that has stamps (with Replace, every page) and hands each changed page to
 // `apply`. New objects are made in `objects`.
 void plan_pages(QPDF& doc, QPDF& objects, const std::vector<model::SaveStamp>& stamps, OwnStamps own,
@@ -133,8 +146,15 @@ void plan_pages(QPDF& doc, QPDF& objects, const std::vector<model::SaveStamp>& s
 
   StampFonts fonts(objects);  // shared by every stamp: each face embedded once
   for (const auto& [index, page_stamps] : by_page) {
-    if (index >= pages.size()) continue;  // no such page: ignored
-    QPDFObjectHandle page = pages[index];
+    QPDFObjectHandle page = index < pages.size() ? pages[index] : QPDFObjectHandle::newNull();
+    if (!page.isDictionary()) {
+      // No such page (or none that can take annotations): the stamp is skipped, and said so.
+      for (const auto* s : page_stamps) {
+        const std::size_t number = static_cast<std::size_t>(s - stamps.data()) + 1;
+        notices.push_back({Notice::Kind::StampSkipped, skipped_text(number, *s, pages.size())});
+      }
+      continue;
+    }
     PageFrame frame;
     try {
       frame = page_frame(page);

@@ -23,7 +23,8 @@ enum class OwnStamps {
 };
 
 // Adds one stamp annotation per stamp to the pages of `doc` (page_index counts pages from 0 in
-// page-tree order; stamps for pages that do not exist are ignored). Existing annotations of a
+// page-tree order; a stamp for a page that does not exist is skipped with a StampSkipped
+// notice, and an image left out of an appearance gives a ContentLeftOut notice). Existing annotations of a
 // page stay in front of the new ones, references as references; the page's /Annots becomes a
 // direct array. Pages are walked in order and, per page, stamps in input order; each stamp
 // adds its appearance objects, then its annotation:

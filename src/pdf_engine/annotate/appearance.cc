@@ -198,26 +198,47 @@ struct Builder {
     close();
   }
 
+  void left_out(const std::string& why) {
+    if (notices) {
+      notices->push_back({Notice::Kind::ContentLeftOut,
+                          "An image of stamp \"" + stamp.template_name + "\" was left out: " + why});
+    }
+  }
+
   // Decodes the picture of a data URL and adds it (and its soft mask) as image XObjects;
-  // returns the resource name, or nullopt when the source is not a usable PNG or JPEG.
+  // returns the resource name, or nullopt (with a notice) when the source is not a usable
+  // PNG or JPEG.
   std::optional<std::string> add_image(std::string_view src) {
     const auto comma = src.find(',');
-    if (comma == std::string_view::npos) return std::nullopt;
+    if (comma == std::string_view::npos) {
+      left_out("its source is not a data URL");
+      return std::nullopt;
+    }
     std::string_view payload = src.substr(comma + 1);
     payload = payload.substr(0, payload.find(','));
     const auto bytes = util::base64_decode(payload);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+      left_out("its data is not valid Base64");
+      return std::nullopt;
+    }
     const std::string_view b = *bytes;
     const bool png = b.starts_with("\x89PNG\r\n\x1a\n");
     const bool jpeg = b.starts_with("\xFF\xD8\xFF");
-    if (!png && !jpeg) return std::nullopt;
+    if (!png && !jpeg) {
+      left_out("it is neither a PNG nor a JPEG picture");
+      return std::nullopt;
+    }
     util::RgbImage img;
     try {
       img = util::decode_image_rgb(b);  // refuses over-large pictures from the header
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      left_out(std::string("it cannot be decoded (") + e.what() + ")");
       return std::nullopt;
     }
-    if (img.width <= 0 || img.height <= 0) return std::nullopt;
+    if (img.width <= 0 || img.height <= 0) {
+      left_out("it has no pixels");
+      return std::nullopt;
+    }
 
     auto image_dict = [&](const char* colour_space, std::string data) {
       auto s = QPDFObjectHandle::newStream(&doc, std::move(data));

@@ -12,9 +12,11 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "fixtures/disk_limits.h"
 #include "fixtures/pdf_fixtures.h"
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/document/document_io.h"
+#include "pdf_engine/flatten/flatten.h"
 #include "pdf_engine/error.h"
 #include "util/atomic_file.h"
 
@@ -359,6 +361,91 @@ TEST(WriteAnnotations, CrossReferenceStreamInputGetsACrossReferenceStreamUpdate)
   EXPECT_NE(update.find("/Type /ObjStm"), std::string::npos);
   EXPECT_EQ(update.find("\nxref\n"), std::string::npos);
   EXPECT_TRUE(fixtures::qpdf_check(dir / "out.pdf"));
+}
+
+TEST(AddAnnotations, StampsForPagesThatDoNotExistAreSkippedWithANotice) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "in.pdf", 3);
+  auto doc = document::load_document(dir / "in.pdf");
+  const Notices notices =
+      add_annotations(*doc, {stamp(0, 1, 1, 10, 10, "kept"), stamp(5, 1, 1, 10, 10, "Late"),
+                             stamp(2, 1, 1, 10, 10, "kept"), stamp(UINT64_MAX, 1, 1, 10, 10, "Far")});
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0].kind, Notice::Kind::StampSkipped);
+  EXPECT_EQ(notices[0].text,
+            "Stamp 2 (\"Late\") was not added: page 6 does not exist (the document has 3 pages)");
+  EXPECT_EQ(notices[1].kind, Notice::Kind::StampSkipped);
+  EXPECT_EQ(notices[1].text,
+            "Stamp 4 (\"Far\") was not added: page 18446744073709551616 does not exist (the "
+            "document has 3 pages)");
+  EXPECT_EQ(annots(*doc, 0).size(), 1u);
+  EXPECT_EQ(annots(*doc, 2).size(), 1u);
+  // Every stamp placed: nothing to tell.
+  EXPECT_TRUE(add_annotations(*doc, {stamp(1, 1, 1, 10, 10)}).empty());
+}
+
+// The writes of both paths, for the tests of what they refuse.
+using Write = Notices (*)(const std::filesystem::path&, const std::filesystem::path&,
+                          const std::vector<SaveStamp>&);
+struct WritePath {
+  const char* name;
+  Write write;
+  const char* save_prefix;
+};
+const WritePath kWritePaths[] = {
+    {"save", &write_annotations, "Failed to save PDF: "},
+    {"flatten", &flatten::flatten_and_save, "Failed to save flattened PDF: "},
+};
+
+std::string error_of(Write write, const std::filesystem::path& in, const std::filesystem::path& out,
+                     const std::vector<SaveStamp>& stamps) {
+  try {
+    write(in, out, stamps);
+  } catch (const EngineError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(WriteAnnotations, AFullDiskFailsTheSaveAndLeavesTheSourceWhole) {
+  // In place, as the issue was seen: a write cut short must never replace the source.
+  for (const auto& path : kWritePaths) {
+    SCOPED_TRACE(path.name);
+    fixtures::TempDir dir;
+    fixtures::write_blank_pdf(dir / "doc.pdf", 2);
+    const std::string before = util::read_file(dir / "doc.pdf");
+    std::string error;
+    {
+      fixtures::FileSizeLimit limit(512);  // the output is larger, and fits the write buffer
+      error = error_of(path.write, dir / "doc.pdf", dir / "doc.pdf", {stamp(0, 1, 1, 10, 10)});
+    }
+    EXPECT_EQ(error, std::string(path.save_prefix) + (dir / "doc.pdf").string() + ": File too large");
+    EXPECT_EQ(util::read_file(dir / "doc.pdf"), before);
+    EXPECT_EQ(files_in(dir.path()), std::vector<std::filesystem::path>{"doc.pdf"});
+  }
+  // A real full file system, where the test may mount one.
+  fixtures::TempDir dir;
+  fixtures::SmallFileSystem small(dir / "small", "size=16k");
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  fixtures::write_blank_pdf(dir / "small" / "doc.pdf", 1);
+  const std::string before = util::read_file(dir / "small" / "doc.pdf");
+  // Fill the rest of the file system, then stamp in place.
+  {
+    std::ofstream filler(dir / "small" / "filler");
+    const std::string block(1024, 'f');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+  for (const auto& path : kWritePaths) {
+    SCOPED_TRACE(path.name);
+    const std::string error =
+        error_of(path.write, dir / "small" / "doc.pdf", dir / "small" / "doc.pdf",
+                 {stamp(0, 1, 1, 300, 300)});
+    EXPECT_EQ(error, std::string(path.save_prefix) + (dir / "small" / "doc.pdf").string() +
+                         ": No space left on device");
+    EXPECT_EQ(util::read_file(dir / "small" / "doc.pdf"), before);
+    EXPECT_EQ(files_in(dir / "small"), (std::vector<std::filesystem::path>{"doc.pdf", "filler"}));
+  }
 }
 
 }  // namespace

@@ -31,13 +31,14 @@ struct Built {
   std::unique_ptr<QPDF> doc;
   QPDFObjectHandle form;
   std::string content;
+  Notices notices;
   QPDFObjectHandle resources() { return form.getDict().getKey("/Resources"); }
 };
 
 Built build(const SaveStamp& stamp, const std::vector<StampElement>& elements) {
-  Built b{std::make_unique<QPDF>(), {}, {}};
+  Built b{std::make_unique<QPDF>(), {}, {}, {}};
   b.doc->emptyPDF();
-  b.form = b.doc->getObject(build_element_appearance_stream(stamp, elements, *b.doc));
+  b.form = b.doc->getObject(build_element_appearance_stream(stamp, elements, *b.doc, &b.notices));
   auto data = b.form.getRawStreamData();
   b.content.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
   return b;
@@ -234,13 +235,15 @@ TEST(ElementAppearance, UnusableImagesAreLeftOutWhole) {
   struct Case {
     const char* name;
     std::string src;
+    const char* reason;  // the notice says why
   } cases[] = {
-      {"no comma", "data:image/png;base64" + util::base64_encode(png)},
-      {"bad base64", "data:image/png;base64,@@@@"},
-      {"base64 with whitespace", "data:image/png;base64, " + util::base64_encode(png)},
-      {"GIF", data_url("image/gif", gif)},
-      {"damaged PNG", data_url("image/png", png.substr(0, png.size() / 2))},
-      {"over 50 megapixels", data_url("image/png", huge)},
+      {"no comma", "data:image/png;base64" + util::base64_encode(png), "not a data URL"},
+      {"bad base64", "data:image/png;base64,@@@@", "not valid Base64"},
+      {"base64 with whitespace", "data:image/png;base64, " + util::base64_encode(png),
+       "not valid Base64"},
+      {"GIF", data_url("image/gif", gif), "neither a PNG nor a JPEG"},
+      {"damaged PNG", data_url("image/png", png.substr(0, png.size() / 2)), "cannot be decoded"},
+      {"over 50 megapixels", data_url("image/png", huge), "cannot be decoded"},
   };
   const size_t objects_without_image = build(stamp_200x80(), {}).doc->getAllObjects().size();
   for (const auto& c : cases) {
@@ -249,11 +252,17 @@ TEST(ElementAppearance, UnusableImagesAreLeftOutWhole) {
     EXPECT_FALSE(b.resources().hasKey("/XObject")) << c.name;
     EXPECT_FALSE(b.resources().hasKey("/ExtGState")) << c.name;
     EXPECT_EQ(b.doc->getAllObjects().size(), objects_without_image) << c.name;
+    // Left out, and said so.
+    ASSERT_EQ(b.notices.size(), 1u) << c.name;
+    EXPECT_EQ(b.notices[0].kind, Notice::Kind::ContentLeftOut) << c.name;
+    EXPECT_TRUE(b.notices[0].text.starts_with("An image of stamp \"")) << b.notices[0].text;
+    EXPECT_NE(b.notices[0].text.find(c.reason), std::string::npos) << b.notices[0].text;
   }
   // The part after the first comma, up to the next one, is the picture.
   Built two = build(stamp_200x80(),
                           {model::Image{0, 0, 10, 10, data_url("image/png", png) + ",extra", {}, {}}});
   EXPECT_NE(two.content.find("/Im1 Do"), std::string::npos);
+  EXPECT_TRUE(two.notices.empty());
 }
 
 TEST(FallbackAppearance, BoxWithNameOrFields) {
