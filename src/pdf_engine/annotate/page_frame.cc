@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace pdf_engine::annotate {
@@ -32,6 +33,36 @@ std::optional<std::array<double, 4>> read_box(QPDFObjectHandle v) {
 
 }  // namespace
 
+int shown_rotation(QPDFObjectHandle rotate) {
+  // The page renderer reads the number as a 32-bit integer (a real is rounded toward zero,
+  // after being read in single precision, and saturates; an integer beyond 32 bits wraps
+  // like an unsigned one or counts as 0), keeps whole quarter turns of it, and takes those
+  // modulo 4: 135 shows as 90, -90 as 270, 45 as 0.
+  int32_t value = 0;
+  if (rotate.isInteger()) {
+    const long long v = rotate.getIntValue();
+    if (v >= INT32_MIN && v <= INT32_MAX) {
+      value = static_cast<int32_t>(v);
+    } else if (v > INT32_MAX && v <= static_cast<long long>(UINT32_MAX)) {
+      value = static_cast<int32_t>(static_cast<uint32_t>(v));
+    }
+  } else if (rotate.isReal()) {
+    const float v = static_cast<float>(rotate.getNumericValue());
+    if (std::isnan(v)) {
+      value = 0;
+    } else if (v >= 2147483647.0f) {
+      value = INT32_MAX;
+    } else if (v <= -2147483648.0f) {
+      value = INT32_MIN;
+    } else {
+      value = static_cast<int32_t>(v);
+    }
+  }
+  int quarter = (value / 90) % 4;
+  if (quarter < 0) quarter += 4;
+  return quarter * 90;
+}
+
 PageFrame page_frame(QPDFObjectHandle page) {
   PageFrame f;
   // What viewers show: the crop box cut to the media box; the media box without a crop box.
@@ -49,23 +80,7 @@ PageFrame page_frame(QPDFObjectHandle page) {
     f.width = (*box)[2] - (*box)[0];
     f.height = (*box)[3] - (*box)[1];
   }
-  // Written as an integer, or as a real with an integral value (90.0), which viewers and the
-  // page renderer read as the same turn.
-  auto rotate = inherited(page, "/Rotate");
-  std::optional<long long> turn;
-  if (rotate.isInteger()) {
-    turn = rotate.getIntValue();
-  } else if (rotate.isReal()) {
-    const double v = rotate.getNumericValue();
-    if (std::isfinite(v) && v == std::trunc(v) && std::abs(v) <= 1e9) {
-      turn = static_cast<long long>(v);
-    }
-  }
-  if (turn) {
-    long long r = *turn % 360;
-    if (r < 0) r += 360;
-    if (r % 90 == 0) f.rotate = static_cast<int>(r);
-  }
+  f.rotate = shown_rotation(inherited(page, "/Rotate"));
   return f;
 }
 

@@ -25,9 +25,14 @@ struct PageFrame {
 
 // Reads the shown box: the page's crop box cut to its media box (both inherited and
 // normalised; the media box when there is no crop box or the two do not overlap), and its
-// /Rotate (inherited; an integral real such as 90.0 counts as its integer; taken modulo 360;
-// a value that is not a multiple of 90 counts as 0, as viewers treat it). A page without usable boxes gives a frame at 0 0, which maps unchanged.
+// /Rotate (inherited) as shown_rotation reads it. A page without usable boxes gives a frame at
+// 0 0, which maps unchanged.
 PageFrame page_frame(QPDFObjectHandle page);
+
+// The clockwise turn (0, 90, 180 or 270) the page renderer (PDFium) applies for a /Rotate
+// value: the whole quarter turns it holds, modulo four, so 135 shows as 90, 359 as 270, -90 as
+// 270 and 45 as 0; a real counts by its integer part (90.7 is 90); anything but a number is 0.
+int shown_rotation(QPDFObjectHandle rotate);
 
 // The user-space box covered by a box given in the displayed frame (corners normalised).
 Box displayed_to_user(const PageFrame& frame, const Box& displayed);

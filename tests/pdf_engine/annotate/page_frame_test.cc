@@ -24,8 +24,10 @@ TEST(PageFrame, ReadsTheShownBoxAndTheTurn) {
       {"<< /MediaBox [0 0 612 792] /Rotate 45 >>", 0, 0, 612, 792, 0},
       {"<< /MediaBox [0 0 612 792] /Rotate 90.0 >>", 0, 0, 612, 792, 90},
       {"<< /MediaBox [0 0 612 792] /Rotate -180.0 >>", 0, 0, 612, 792, 180},
-      {"<< /MediaBox [0 0 612 792] /Rotate 90.5 >>", 0, 0, 612, 792, 0},
-      {"<< /MediaBox [0 0 612 792] /Rotate 9000000000000000000000.0 >>", 0, 0, 612, 792, 0},
+      // As the renderer reads it: a real by its integer part, saturated at 32 bits.
+      {"<< /MediaBox [0 0 612 792] /Rotate 90.5 >>", 0, 0, 612, 792, 90},
+      {"<< /MediaBox [0 0 612 792] /Rotate 135 >>", 0, 0, 612, 792, 90},
+      {"<< /MediaBox [0 0 612 792] /Rotate 9000000000000000000000.0 >>", 0, 0, 612, 792, 90},
       {"<< /MediaBox [0 0 612 792] /CropBox [-10 -10 300 900] >>", 0, 0, 300, 792, 0},
       {"<< /MediaBox [0 0 612 792] /CropBox [700 800 900 900] >>", 0, 0, 612, 792, 0},
       {"<< /Parent << /MediaBox [0 0 100 200] /Rotate 180 >> >>", 0, 0, 100, 200, 180},
