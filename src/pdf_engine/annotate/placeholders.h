@@ -1,6 +1,7 @@
 // Field placeholders in stamp text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,8 +13,15 @@ namespace pdf_engine::annotate {
 // "{{other}}" or "$&" stays exactly as typed. At each "{{" the fields are tried first (a field
 // named "name" wins over the template name; where several keys match, the longest), then
 // "{{name}}". A placeholder with no matching field is kept literally.
+// Runs in time linear in the text (and its result), however many fields there are.
 std::string fill_placeholders(std::string_view text,
                               const std::unordered_map<std::string, std::string>& fields,
                               std::string_view template_name);
+
+// The length fill_placeholders' result would have, without building it; counting stops as
+// soon as it passes `limit` (the result is then some value above `limit`).
+std::size_t filled_length(std::string_view text,
+                          const std::unordered_map<std::string, std::string>& fields,
+                          std::string_view template_name, std::size_t limit);
 
 }  // namespace pdf_engine::annotate

@@ -258,6 +258,35 @@ TEST(FillPlaceholders, ReplacesFieldsThenNameInOnePass) {
   EXPECT_EQ(fill_placeholders("{{name}}", {{"name", "field"}}, "Paid"), "field");
 }
 
+TEST(FillPlaceholders, KeysThatHoldBracesAndManyFieldsKeepTheRule) {
+  // Keys the next "}}" cannot end are still found, and the longest matching key wins.
+  const std::unordered_map<std::string, std::string> fields = {
+      {"a", "A"}, {"a}", "A1"}, {"a}}b", "A2"}, {"}", "B"}, {"", "E"}};
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"{{a}}", "A"},    {"{{a}}}", "A1"}, {"{{a}}b}}", "A2"}, {"{{}}}", "B"},
+      {"{{}}", "E"},     {"{{a}}c}}", "Ac}}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fill_placeholders(c.text, fields, "N"), c.shown) << c.text;
+
+  // Many fields and many placeholders: the result is built piece by piece in one pass.
+  std::unordered_map<std::string, std::string> many;
+  std::string text, shown;
+  for (int i = 0; i < 20000; ++i) {
+    many["k" + std::to_string(i)] = "v" + std::to_string(i);
+    text += "{{k" + std::to_string(i) + "}}{{";
+    shown += "v" + std::to_string(i) + "{{";
+  }
+  EXPECT_EQ(fill_placeholders(text, many, "N"), shown);
+  EXPECT_EQ(filled_length(text, many, "N", SIZE_MAX), shown.size());
+  // Counting stops once past the limit.
+  const size_t counted = filled_length(text, many, "N", 100);
+  EXPECT_GT(counted, 100u);
+  EXPECT_LT(counted, 200u);
+}
+
 TEST(StampBbox, TurnedStampsGetTheirTurnedBounds) {
   EXPECT_EQ(stamp_bbox(200, 80, std::nullopt), (Box{0, 0, 200, 80}));
   EXPECT_EQ(stamp_bbox(200, 80, 0.0), (Box{0, 0, 200, 80}));
