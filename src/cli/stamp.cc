@@ -3,7 +3,8 @@
 //
 // STAMPS.json is an array of placed stamps, applied to every input. --output writes the one
 // input to OUT.pdf (which may be the input itself); --out-dir writes each input to DIR as its
-// stem + "_stamped.pdf", as batch stamping names them. Inputs are stamped on N threads (default:
+// stem + "_stamped.pdf", as batch stamping names them (two inputs with the same output name are
+// refused before anything is written). Inputs are stamped on N threads (default:
 // the processors available), each input whole by one thread, with the same bytes as one thread
 // would write; every input is attempted. What is printed per input: stamp_report.h. A progress
 // line goes to standard error while it is a terminal. Exit status: 0 when every input was
@@ -11,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -116,6 +118,22 @@ std::optional<std::string> parse(const Args& args, StampOptions& o) {
   return std::nullopt;
 }
 
+// Two inputs whose outputs would have the same name, so that the second would overwrite the
+// first: the text naming both, or nullopt.
+std::optional<std::string> same_output_name(const std::vector<std::filesystem::path>& sources,
+                                            const std::vector<std::filesystem::path>& outputs) {
+  std::map<std::filesystem::path, std::size_t> first;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    auto [at, fresh] = first.emplace(outputs[i], i);
+    if (!fresh) {
+      return "Two inputs would be written to the same output " + util::path_text(outputs[i]) +
+             ": " + util::path_text(sources[at->second]) + " and " + util::path_text(sources[i]) +
+             "; nothing was written";
+    }
+  }
+  return std::nullopt;
+}
+
 // Stamps every input on o.jobs threads and reports each (stamp_report.h); the exit status.
 int stamp_all(const std::vector<std::filesystem::path>& sources,
               const std::vector<std::filesystem::path>& outputs,
@@ -167,6 +185,10 @@ int cmd_stamp(const Args& args, std::ostream& out, std::ostream& err) {
       commands::batch::refuse_outputs_that_are_sources(sources, outputs);
     } catch (const std::exception& e) {
       err << e.what() << "\n";
+      return 1;
+    }
+    if (auto clash = same_output_name(sources, outputs)) {
+      err << *clash << "\n";
       return 1;
     }
     std::error_code ec;  // a missing folder is made, with its parents

@@ -9,6 +9,7 @@
 
 #include "commands/error.h"
 #include "pdf_engine/annotate/annotation_writer.h"
+#include "pdf_engine/error.h"
 #include "pdf_engine/flatten/flatten.h"
 #include "util/utf8.h"
 
@@ -86,10 +87,18 @@ std::vector<fs::path> stamp_files(const std::vector<fs::path>& sources, const fs
   std::vector<fs::path> written;
   written.reserve(outputs.size());
   for (size_t i = 0; i < sources.size(); ++i) {
-    if (flatten) {
-      pdf_engine::flatten::flatten_and_save(sources[i], outputs[i], stamps);
-    } else {
-      pdf_engine::annotate::write_annotations(sources[i], outputs[i], stamps);
+    try {
+      if (flatten) {
+        pdf_engine::flatten::flatten_and_save(sources[i], outputs[i], stamps);
+      } else {
+        pdf_engine::annotate::write_annotations(sources[i], outputs[i], stamps);
+      }
+    } catch (const pdf_engine::EngineError& e) {
+      if (written.empty()) throw;
+      std::string list;
+      for (const auto& w : written) list += (list.empty() ? "" : ", ") + util::path_text(w);
+      throw pdf_engine::EngineError(std::string(e.what()) + " (written before the failure: " +
+                                    list + ")");
     }
     written.push_back(outputs[i]);
   }

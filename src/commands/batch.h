@@ -30,8 +30,9 @@ void refuse_outputs_that_are_sources(const std::vector<std::filesystem::path>& s
 // same file by path or by identity), nothing is written and CommandError is thrown. Then the
 // files are processed one at a time, in order, through the annotation writer or, with
 // `flatten`, through flattening; the first failure ends the batch with that error
-// (EngineError, unchanged), and files written before it stay. Sources with the same stem
-// write the same output; the later one wins.
+// (EngineError; when files were written before it, its text ends with " (written before the
+// failure: PATH, PATH)"), and files written before it stay. Sources with the same stem write
+// the same output; the later one wins.
 std::vector<std::filesystem::path> stamp_files(const std::vector<std::filesystem::path>& sources,
                                                const std::filesystem::path& out_dir,
                                                const std::vector<pdf_engine::model::SaveStamp>& stamps,

@@ -228,4 +228,67 @@ TEST(CliStamp, ProgressLineOnlyOnATerminal) {
   EXPECT_NE(shown.find("Stamped 2 of 2 files in "), std::string::npos) << shown;
 }
 
+TEST(CliStamp, SkippedStampsAndLeftOutImagesAreToldAndASkippedStampFailsTheRun) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "a.pdf", 2);
+  const std::string image_stamp = R"({"template_id":"sig","template_name":"Signed","page_index":0,
+    "x":10,"y":10,"width":50,"height":50,"fields":{},
+    "elements":[{"type":"image","x":0,"y":0,"w":50,"h":50,"src":"https://example.com/x.png"}]})";
+  const std::string far_stamp = R"({"template_id":"approved","template_name":"Approved",
+    "page_index":4,"x":10,"y":10,"width":50,"height":50,"fields":{}})";
+  struct Case {
+    std::string stamps;
+    int status;
+    std::vector<std::string> told;  // lines on standard error, after "OUTPUT: "
+  } cases[] = {
+      {"[" + image_stamp + "]", 0,
+       {"An image of stamp \"Signed\" was left out: its source is not a data URL"}},
+      {"[" + image_stamp + "," + far_stamp + "]", 1,
+       {"An image of stamp \"Signed\" was left out: its source is not a data URL",
+        "Stamp 2 (\"Approved\") was not added: page 5 does not exist (the document has 2 pages)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stamps);
+    util::write_file_atomic(dir / "stamps.json", c.stamps);
+    for (const char* mode : {"", " --flatten", " --out-dir"}) {
+      SCOPED_TRACE(mode);
+      fs::remove_all(dir / "out");
+      fs::create_directories(dir / "out");
+      const bool batch = std::string(mode) == " --out-dir";
+      const fs::path output = batch ? dir / "out" / "a_stamped.pdf" : dir / "out" / "o.pdf";
+      const Result r =
+          vellumark("stamp --stamps " + q(dir / "stamps.json") +
+                    (batch ? " --out-dir " + q(dir / "out") : std::string(mode) + " --output " + q(output)) +
+                    " " + q(dir / "a.pdf"));
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_EQ(r.out, output.string() + "\n");  // written all the same
+      std::string expected;
+      for (const auto& line : c.told) expected += output.string() + ": " + line + "\n";
+      EXPECT_EQ(r.err, expected);
+      EXPECT_TRUE(fixtures::qpdf_check(output));
+    }
+  }
+}
+
+TEST(CliStamp, InputsWithTheSameOutputNameAreRefusedBeforeAnythingIsWritten) {
+  fixtures::TempDir dir;
+  util::write_file_atomic(dir / "stamps.json", kStamps);
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  fs::create_directories(dir / "out");
+  fixtures::write_blank_pdf(dir / "first.pdf");
+  fixtures::write_blank_pdf(dir / "a" / "x.pdf");
+  fixtures::write_blank_pdf(dir / "b" / "x.pdf");
+  const Result r = vellumark("stamp --stamps " + q(dir / "stamps.json") + " --out-dir " +
+                             q(dir / "out") + " " + q(dir / "first.pdf") + " " +
+                             q(dir / "a" / "x.pdf") + " " + q(dir / "b" / "x.pdf"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Two inputs would be written to the same output " +
+                       (dir / "out" / "x_stamped.pdf").string() + ": " +
+                       (dir / "a" / "x.pdf").string() + " and " + (dir / "b" / "x.pdf").string() +
+                       "; nothing was written\n");
+  EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
 }  // namespace

@@ -153,5 +153,30 @@ TEST(BatchStamp, NoSourcesWriteNothing) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+TEST(BatchStamp, AFailurePartWayNamesTheFilesWrittenBeforeIt) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "one.pdf");
+  fixtures::write_blank_pdf(dir / "two.pdf");
+  util::write_file_atomic(dir / "three.pdf", "not a pdf");
+  fs::create_directories(dir / "out");
+  try {
+    stamp_files({dir / "one.pdf", dir / "two.pdf", dir / "three.pdf"}, dir / "out", one_stamp(), false);
+    ADD_FAILURE() << "the batch succeeded";
+  } catch (const pdf_engine::EngineError& e) {
+    const std::string text = e.what();
+    EXPECT_TRUE(text.starts_with("Failed to load PDF: ")) << text;
+    EXPECT_TRUE(text.ends_with(" (written before the failure: " +
+                               (dir / "out" / "one_stamped.pdf").string() + ", " +
+                               (dir / "out" / "two_stamped.pdf").string() + ")"))
+        << text;
+  }
+  // A failure on the first file has nothing to name.
+  try {
+    stamp_files({dir / "three.pdf"}, dir / "out", one_stamp(), false);
+  } catch (const pdf_engine::EngineError& e) {
+    EXPECT_EQ(std::string(e.what()).find("written before"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace commands::batch

@@ -71,18 +71,6 @@ std::string read_at(int fd, int64_t offset, size_t n) {
   return out;
 }
 
-void write_all(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      throw SaveFailure(errno_text());
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
 struct SourceFacts {
   int64_t size = 0;
   XrefTail tail;
@@ -504,13 +492,11 @@ void IncrementalUpdate::write(const std::filesystem::path& target, const std::st
       const std::string eol = facts->ends_with_eol ? "" : "\n";
       update = eol + update_bytes(source_size_ + static_cast<int64_t>(eol.size()));
     }
-    util::replace_file_atomic(target, [&](const std::filesystem::path& temp) {
+    // The temporary file checks every write, flush, fsync and close before the rename.
+    util::write_file_atomic(target, [&](util::TempFile& out) {
       int in_raw = ::open(source_.c_str(), O_RDONLY | O_CLOEXEC);
       if (in_raw < 0) throw SaveFailure(errno_text());
       Fd in(in_raw);
-      int out_raw = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      if (out_raw < 0) throw SaveFailure(errno_text());
-      Fd out(out_raw);
       std::string buffer(1 << 20, '\0');
       int64_t left = source_size_;
       while (left > 0) {
@@ -520,14 +506,15 @@ void IncrementalUpdate::write(const std::filesystem::path& target, const std::st
           throw SaveFailure(errno_text());
         }
         if (r == 0) throw SaveFailure("the source file changed while it was being saved");
-        write_all(out.get(), buffer.data(), static_cast<size_t>(r));
+        out.write(buffer.data(), static_cast<size_t>(r));
         left -= r;
       }
-      write_all(out.get(), update.data(), update.size());
-      if (out.close() != 0) throw SaveFailure(errno_text());
+      out.write(update);
     });
   } catch (const EngineError&) {
     throw;
+  } catch (const util::FileError& e) {
+    throw EngineError(error_prefix + e.describe());
   } catch (const std::exception& e) {
     throw EngineError(error_prefix + e.what());
   }
