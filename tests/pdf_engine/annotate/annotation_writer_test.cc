@@ -393,8 +393,14 @@ struct WritePath {
   const char* save_prefix;
 };
 const WritePath kWritePaths[] = {
-    {"save", &write_annotations, "Failed to save PDF: "},
-    {"flatten", &flatten::flatten_and_save, "Failed to save flattened PDF: "},
+    {"save",
+     [](const std::filesystem::path& in, const std::filesystem::path& out,
+        const std::vector<SaveStamp>& stamps) { return write_annotations(in, out, stamps); },
+     "Failed to save PDF: "},
+    {"flatten",
+     [](const std::filesystem::path& in, const std::filesystem::path& out,
+        const std::vector<SaveStamp>& stamps) { return flatten::flatten_and_save(in, out, stamps); },
+     "Failed to save flattened PDF: "},
 };
 
 std::string error_of(Write write, const std::filesystem::path& in, const std::filesystem::path& out,
