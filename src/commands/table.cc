@@ -9,6 +9,7 @@
 #include "commands/pages.h"
 #include "commands/pdf.h"
 #include "commands/save_document.h"
+#include "commands/settings.h"
 #include "commands/stamps.h"
 #include "commands/transfer.h"
 #include "pdf_engine/error.h"
@@ -96,6 +97,13 @@ std::string run_reset_stamps_to_default(Context&, const Args&) {
   stamps::reset_stamps_to_default();
   return kNull;
 }
+std::string run_get_settings(Context&, const Args&) {
+  return model::dump(settings::load_settings(), model::Layout::Compact);
+}
+std::string run_save_settings(Context&, const Args& a) {
+  settings::save_interface_settings({a.get<std::string>(0), a.get<double>(1), a.get<std::string>(2)});
+  return kNull;
+}
 std::string run_get_field_values(Context&, const Args&) {
   return model::to_json(stamps::get_field_values());
 }
@@ -145,6 +153,11 @@ const std::vector<Command>& table() {
       {"reset_stamps_to_default", {}, Inline, &run_reset_stamps_to_default},
       {"get_field_values", {}, Inline, &run_get_field_values},
       {"save_field_values", {{"values", TextMap}}, Inline, &run_save_field_values},
+      {"get_settings", {}, Inline, &run_get_settings},
+      {"save_settings",
+       {{"dateFormat", Text}, {"defaultZoom", Number}, {"theme", Text}},
+       Inline,
+       &run_save_settings},
       {"get_app_version", {}, Inline, &run_get_app_version},
       {"tutorial_bridge_result", {{"data", Text}}, Inline, &run_tutorial_bridge_result},
   };

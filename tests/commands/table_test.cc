@@ -38,6 +38,8 @@ const std::map<std::string, Row> kContract = {
     {"reset_stamps_to_default", {{}, Runs::Inline}},
     {"get_field_values", {{}, Runs::Inline}},
     {"save_field_values", {{"values"}, Runs::Inline}},
+    {"get_settings", {{}, Runs::Inline}},
+    {"save_settings", {{"dateFormat", "defaultZoom", "theme"}, Runs::Inline}},
     {"get_app_version", {{}, Runs::Inline}},
     {"tutorial_bridge_result", {{"data"}, Runs::Inline}},
 };

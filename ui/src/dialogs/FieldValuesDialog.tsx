@@ -2,6 +2,8 @@ import { useEffect, useRef, useState } from "react";
 import { invokeCommand } from "../ipc/invoke";
 import type { FieldValues, StampTemplate } from "../ipc/records";
 import { templateFields } from "../editor/fields";
+import { dateHint } from "../preferences/preferences";
+import { usePreferences } from "../preferences/store";
 import { DialogFrame } from "./DialogFrame";
 import { initialFieldValues, todayText, withRemembered } from "./fieldValues";
 
@@ -19,6 +21,7 @@ export interface FieldValuesDialogProps {
  */
 export function FieldValuesDialog({ template, onSubmit, onCancel, initialValues }: FieldValuesDialogProps) {
   const fields = templateFields(template);
+  const prefs = usePreferences();
   const start = () => ({ ...initialFieldValues(fields, todayText()), ...(initialValues ?? {}) });
   const [values, setValues] = useState<FieldValues>(start);
   const refilling = initialValues !== undefined;
@@ -42,7 +45,7 @@ export function FieldValuesDialog({ template, onSubmit, onCancel, initialValues 
     return () => {
       live = false;
     };
-  }, [fieldsKey, refilling]);
+  }, [fieldsKey, refilling, prefs.date_format]);
 
   const submit = (e: React.FormEvent) => {
     e.preventDefault();
@@ -62,6 +65,7 @@ export function FieldValuesDialog({ template, onSubmit, onCancel, initialValues 
               data-testid={`field-${field.key}`}
               ref={i === 0 ? firstInput : undefined}
               value={values[field.key] ?? ""}
+              placeholder={field.field_type === "date" ? dateHint(prefs.date_format) : undefined}
               onChange={(e) => {
                 const text = e.target.value;
                 setValues((shown) => ({ ...shown, [field.key]: text }));

@@ -1,9 +1,11 @@
 import { isTodayDefault } from "../editor/fields";
+import { formatDate, type DateFormat } from "../preferences/preferences";
+import { getPreferences } from "../preferences/store";
 import type { FieldValues, StampField } from "../ipc/records";
 
-/** Today's date in the locale's short numeric form. */
-export function todayText(now: Date = new Date(), locale?: string): string {
-  return now.toLocaleDateString(locale, { year: "numeric", month: "numeric", day: "numeric" });
+/** Today's date in the date format of the settings (the locale's short numeric form unless set). */
+export function todayText(now: Date = new Date(), format: DateFormat = getPreferences().date_format, locale?: string): string {
+  return formatDate(now, format, locale);
 }
 
 /**

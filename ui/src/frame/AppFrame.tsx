@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { AboutDialog } from "../dialogs/AboutDialog";
 import { FeedbackDialog } from "../dialogs/FeedbackDialog";
 import { FieldValuesDialog } from "../dialogs/FieldValuesDialog";
@@ -8,6 +8,8 @@ import { StampEditor } from "../editor/StampEditor";
 import { invokeCommand, signalReady } from "../ipc/invoke";
 import { windowOp } from "../ipc/windowOps";
 import { StampPalette } from "../palette/StampPalette";
+import { SettingsDialog } from "../preferences/SettingsDialog";
+import { getPreferences, loadPreferences, savePreferences, usePreferences } from "../preferences/store";
 import { usePaletteActions } from "../palette/usePaletteActions";
 import { DragPreview } from "../viewer/DragPreview";
 import { pageEntry } from "../viewer/geometry";
@@ -58,6 +60,20 @@ export function AppFrame() {
     setStamps: frame.setStamps,
   });
 
+  // The user's settings: read at start; a document opens at the default zoom.
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const preferences = usePreferences();
+  const { latest } = frame;
+  useEffect(() => {
+    void loadPreferences((name, args) => invokeCommand(name, args ?? {})).then((p) => {
+      if (!latest().doc) dispatch({ type: "setZoom", zoom: p.default_zoom });
+    });
+  }, [dispatch, latest]);
+  const docPath = state.doc?.path;
+  useEffect(() => {
+    if (docPath) dispatch({ type: "setZoom", zoom: getPreferences().default_zoom });
+  }, [docPath, dispatch]);
+
   // Start: the automation hooks, the template list (the menu's events: useMenuCommands).
   const { openFile, refreshStamps, openAtStart } = frame;
   useEffect(() => {
@@ -97,6 +113,10 @@ export function AppFrame() {
             open={state.settingsMenuOpen}
             onToggle={() => dispatch({ type: "toggleSettingsMenu" })}
             onClose={closeSettings}
+            onSettings={() => {
+              closeSettings();
+              setSettingsOpen(true);
+            }}
             onAbout={() => dispatch({ type: "setAboutOpen", open: true })}
             onFeedback={() => dispatch({ type: "setFeedbackOpen", open: true })}
           />
@@ -174,6 +194,14 @@ export function AppFrame() {
         />
       )}
       {state.paletteDrag && <DragPreview drag={state.paletteDrag} zoom={state.zoom} />}
+      {settingsOpen && (
+        <SettingsDialog
+          initial={preferences}
+          invoke={(name, args) => invokeCommand(name, args ?? {})}
+          onSave={(next) => savePreferences((name, args) => invokeCommand(name, args ?? {}), next)}
+          onClose={() => setSettingsOpen(false)}
+        />
+      )}
       {state.aboutOpen && <AboutDialog onClose={() => dispatch({ type: "setAboutOpen", open: false })} />}
       {state.feedbackOpen && <FeedbackDialog onClose={() => dispatch({ type: "setFeedbackOpen", open: false })} />}
       {state.leave && state.doc && (

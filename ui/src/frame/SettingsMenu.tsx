@@ -5,12 +5,13 @@ export interface SettingsMenuProps {
   open: boolean;
   onToggle: () => void;
   onClose: () => void;
+  onSettings: () => void;
   onAbout: () => void;
   onFeedback: () => void;
 }
 
 /** The "⚙" button and its dropdown; a press anywhere outside both, or Escape, closes it. */
-export function SettingsMenu({ open, onToggle, onClose, onAbout, onFeedback }: SettingsMenuProps) {
+export function SettingsMenu({ open, onToggle, onClose, onSettings, onAbout, onFeedback }: SettingsMenuProps) {
   const wrapper = useRef<HTMLDivElement>(null);
   useEscape(onClose, open);
 
@@ -36,6 +37,9 @@ export function SettingsMenu({ open, onToggle, onClose, onAbout, onFeedback }: S
       </button>
       {open && (
         <div className="settings-menu" role="menu">
+          <button type="button" className="settings-item" data-testid="open-settings" onClick={onSettings}>
+            Settings…
+          </button>
           <button type="button" className="settings-item" onClick={onAbout}>
             About Vellumark
           </button>
