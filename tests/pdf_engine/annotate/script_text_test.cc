@@ -7,6 +7,7 @@
 
 #include "fixtures/pdf_fixtures.h"
 #include "pdf_engine/annotate/annotation_writer.h"
+#include "pdf_engine/flatten/flatten.h"
 
 namespace pdf_engine::annotate {
 namespace {
@@ -193,6 +194,22 @@ TEST(ScriptText, FallbackBoxShowsAnyScript) {
   EXPECT_NE(text.find("Одобрено"), std::string::npos) << text;
   EXPECT_NE(text.find("by: 王小明"), std::string::npos) << text;
   EXPECT_GT(ink_in_stamp(render_pdfium(dir / "out.pdf", dir)).ink, 300);
+}
+
+TEST(ScriptText, FlattenedTextKeepsItsEmbeddedFonts) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "in.pdf");
+  flatten::flatten_and_save(dir / "in.pdf", dir / "out.pdf",
+                            {text_stamp("Дмитрий 王小明", "Times-Roman"), text_stamp("Final", "Poppins-Bold")});
+  std::string check;
+  EXPECT_TRUE(fixtures::qpdf_check(dir / "out.pdf", &check)) << check;
+  const std::string pdf = whole_file(dir / "out.pdf");
+  EXPECT_EQ(count_matches(pdf, "/Subtype /Annot"), 0);
+  EXPECT_EQ(count_matches(pdf, "/Subtype /Type0"), 3);  // Nimbus Roman, Noto Serif CJK, Poppins Bold
+  const std::string text = pdftotext(dir / "out.pdf");
+  EXPECT_NE(text.find("Дмитрий 王小明"), std::string::npos) << text;
+  EXPECT_NE(text.find("Final"), std::string::npos) << text;
+  EXPECT_GT(ink_in_stamp(render_mupdf(dir / "out.pdf", dir)).ink, 300);
 }
 
 }  // namespace
