@@ -21,6 +21,7 @@
 #include "commands/pdf.h"
 #include "commands/table.h"
 #include "shell/asset_store.h"
+#include "shell/font_route.h"
 #include "shell/gobject.h"
 #include "shell/gtk_dialogs.h"
 #include "shell/main_thread.h"
@@ -149,6 +150,7 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
 
   // 5. Run: the window, then the setup step (menu, bridge listener), then the main loop.
   auto window = std::make_shared<Window>(std::move(config), context, pool, opener, start_file);
+  window->add_scheme_route(kStandardFontRoute, standard_font_route());
   try {
     window->create();
     if (gtk_dialogs) gtk_dialogs->set_parent(window->gtk_window());

@@ -96,7 +96,7 @@ void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double s
       }
     }
     char code[8];
-    std::snprintf(code, sizeof code, "<%04X>", g.gid & 0xFFFF);
+    std::snprintf(code, sizeof code, "<%04X>", g.face->code_for(g.gid) & 0xFFFF);
     buf += code;
     embedder.use(g.face, g.gid, g.text);
     cursor = gx + width;

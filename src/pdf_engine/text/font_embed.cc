@@ -53,13 +53,14 @@ std::string subset_tag(const std::string& key, const std::map<uint32_t, std::u32
   return tag;
 }
 
-// The face cut down to `glyphs` (and .notdef), glyph ids unchanged, layout tables dropped.
-std::string subset_bytes(const FontFace& face, const std::map<uint32_t, std::u32string>& glyphs) {
+// The face cut down to the glyphs of `glyphs` (code -> glyph id) and .notdef, layout tables
+// dropped.
+std::string subset_bytes(const FontFace& face, const std::map<uint32_t, uint32_t>& glyphs) {
   HbSubsetInput input(hb_subset_input_create_or_fail());
   if (!input) throw EngineError("Failed to embed font: out of memory");
   hb_set_t* gids = hb_subset_input_glyph_set(input.get());
   hb_set_add(gids, 0);
-  for (const auto& [gid, text] : glyphs) hb_set_add(gids, gid);
+  for (const auto& [code, gid] : glyphs) hb_set_add(gids, gid);
   hb_set_t* drop = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
   for (hb_tag_t tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'),
                        HB_TAG('G', 'D', 'E', 'F'), HB_TAG('k', 'e', 'r', 'n'),
@@ -69,10 +70,14 @@ std::string subset_bytes(const FontFace& face, const std::map<uint32_t, std::u32
                        HB_TAG('v', 'm', 't', 'x'), HB_TAG('D', 'S', 'I', 'G')}) {
     hb_set_add(drop, tag);
   }
-  hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
+  // Glyph ids stay as they are, except in a CID-keyed font, where codes are CIDs.
+  if (!face.is_cid_keyed()) hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
   HbFace subset(hb_subset_or_fail(face.face(), input.get()));
   if (!subset) throw EngineError("Failed to embed font: cannot subset " + face.postscript_name());
-  HbBlob blob(hb_face_reference_blob(subset.get()));
+  // A CID-keyed font goes in as its bare CFF table: viewers then select glyphs by CID through
+  // its CID map (wrapped as OpenType, some take the CID for a glyph id).
+  HbBlob blob(face.is_cid_keyed() ? hb_face_reference_table(subset.get(), HB_TAG('C', 'F', 'F', ' '))
+                                  : hb_face_reference_blob(subset.get()));
   unsigned length = 0;
   const char* data = hb_blob_get_data(blob.get(), &length);
   if (!data || length == 0) throw EngineError("Failed to embed font: cannot subset " + face.postscript_name());
@@ -106,7 +111,7 @@ std::string to_unicode_cmap(const std::map<uint32_t, std::u32string>& glyphs) {
 QPDFObjGen FontEmbedder::font(const std::shared_ptr<const FontFace>& face) {
   auto it = entries_.find(face->key());
   if (it == entries_.end()) {
-    Entry e{face, doc_.makeIndirectObject(QPDFObjectHandle::newDictionary()), {}};
+    Entry e{face, doc_.makeIndirectObject(QPDFObjectHandle::newDictionary()), {}, {}};
     it = entries_.emplace(face->key(), std::move(e)).first;
   }
   return it->second.type0.getObjGen();
@@ -115,8 +120,10 @@ QPDFObjGen FontEmbedder::font(const std::shared_ptr<const FontFace>& face) {
 void FontEmbedder::use(const std::shared_ptr<const FontFace>& face, uint32_t gid,
                        const std::u32string& text) {
   font(face);
-  auto& glyphs = entries_.at(face->key()).glyphs;
-  auto [it, added] = glyphs.emplace(gid, text);
+  auto& entry = entries_.at(face->key());
+  const uint32_t code = face->code_for(gid);
+  entry.gids.emplace(code, gid);
+  auto [it, added] = entry.glyphs.emplace(code, text);
   if (!added && it->second.empty()) it->second = text;
 }
 
@@ -130,15 +137,15 @@ void FontEmbedder::complete(Entry& entry) {
   const FontFace& face = *entry.face;
   const std::string base = subset_tag(face.key(), entry.glyphs) + "+" + face.postscript_name();
 
-  auto program = QPDFObjectHandle::newStream(&doc_, subset_bytes(face, entry.glyphs));
+  auto program = QPDFObjectHandle::newStream(&doc_, subset_bytes(face, entry.gids));
   if (face.is_cff()) {
-    program.getDict().replaceKey("/Subtype", name("OpenType"));
+    program.getDict().replaceKey("/Subtype", name(face.is_cid_keyed() ? "CIDFontType0C" : "OpenType"));
   }
 
   // Bounds of the glyphs shown, in thousandths of the em.
   const double k = 1000.0 / face.units_per_em();
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  for (const auto& [gid, text] : entry.glyphs) {
+  for (const auto& [code, gid] : entry.gids) {
     hb_glyph_extents_t ext{};
     if (!hb_font_get_glyph_extents(face.font(), gid, &ext)) continue;
     x0 = std::min(x0, ext.x_bearing * k);
@@ -165,20 +172,20 @@ void FontEmbedder::complete(Entry& entry) {
   descriptor.replaceKey("/StemV", integer(80));
   descriptor.replaceKey(face.is_cff() ? "/FontFile3" : "/FontFile2", program);
 
-  // /W: runs of consecutive glyph ids with their advances.
+  // /W: runs of consecutive codes with their glyphs' advances.
   auto widths = QPDFObjectHandle::newArray();
   QPDFObjectHandle run;
   uint32_t next = 0;
-  for (const auto& [gid, text] : entry.glyphs) {
-    if (run.isInitialized() && gid == next) {
+  for (const auto& [code, gid] : entry.gids) {
+    if (run.isInitialized() && code == next) {
       run.appendItem(real(face.advance_1000(gid)));
     } else {
-      widths.appendItem(integer(gid));
+      widths.appendItem(integer(code));
       run = QPDFObjectHandle::newArray();
       run.appendItem(real(face.advance_1000(gid)));
       widths.appendItem(run);
     }
-    next = gid + 1;
+    next = code + 1;
   }
 
   auto system_info = QPDFObjectHandle::newDictionary();

@@ -2,8 +2,9 @@
 // codes = glyph ids) over a CIDFont (CIDFontType2 with /FontFile2 for TrueType outlines,
 // CIDFontType0 with /FontFile3 /OpenType for CFF ones), /W from the glyph advances and a
 // /ToUnicode map, so that copying and searching give back the text. Each face is subset to the
-// glyphs used (glyph ids kept, so a code is the same glyph before and after) and embedded once
-// per document, however many stamps use it.
+// glyphs used and embedded once per document, however many stamps use it. A shown code is the
+// glyph id, kept by the subset (FontFace::code_for), or for a CID-keyed CFF font the glyph's
+// CID, which the subset's own CID map takes to its new glyph.
 #pragma once
 
 #include <map>
@@ -39,7 +40,8 @@ class FontEmbedder {
   struct Entry {
     std::shared_ptr<const FontFace> face;
     QPDFObjectHandle type0;
-    std::map<uint32_t, std::u32string> glyphs;  // glyph id -> text
+    std::map<uint32_t, uint32_t> gids;          // code -> glyph id
+    std::map<uint32_t, std::u32string> glyphs;  // code -> text
   };
   void complete(Entry& entry);
 
@@ -47,7 +49,7 @@ class FontEmbedder {
   std::map<std::string, Entry> entries_;  // by face key
 };
 
-// The /ToUnicode CMap text for glyph id -> text (UTF-16BE in the map).
+// The /ToUnicode CMap text for code -> text (UTF-16BE in the map).
 std::string to_unicode_cmap(const std::map<uint32_t, std::u32string>& glyphs);
 
 }  // namespace pdf_engine::text

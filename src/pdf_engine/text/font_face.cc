@@ -1,5 +1,8 @@
 #include "pdf_engine/text/font_face.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_CID_H
 #include <hb-ot.h>
 
 #include "pdf_engine/error.h"
@@ -17,6 +20,36 @@ FontFace::FontFace(std::string key, std::string path, HbBlob blob, unsigned inde
   hb_font_set_scale(font_.get(), static_cast<int>(upem_), static_cast<int>(upem_));
   HbBlob cff(hb_face_reference_table(face_.get(), HB_TAG('C', 'F', 'F', ' ')));
   cff_ = hb_blob_get_length(cff.get()) > 0;
+  if (cff_) read_cids(index);
+}
+
+// FreeType reads the CFF's CID map (HarfBuzz does not expose it).
+void FontFace::read_cids(unsigned index) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return;
+  unsigned length = 0;
+  const char* data = hb_blob_get_data(blob_.get(), &length);
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data), static_cast<FT_Long>(length),
+                         static_cast<FT_Long>(index), &face) == 0) {
+    FT_Bool keyed = 0;
+    if (FT_Get_CID_Is_Internally_CID_Keyed(face, &keyed) == 0 && keyed) {
+      cid_keyed_ = true;
+      cids_.resize(static_cast<size_t>(face->num_glyphs));
+      for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+        FT_UInt cid = 0;
+        cids_[static_cast<size_t>(g)] =
+            FT_Get_CID_From_Glyph_Index(face, static_cast<FT_UInt>(g), &cid) == 0 ? cid : static_cast<uint32_t>(g);
+      }
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+}
+
+uint32_t FontFace::code_for(uint32_t gid) const {
+  if (cid_keyed_ && gid < cids_.size()) return cids_[gid];
+  return gid;
 }
 
 std::shared_ptr<const FontFace> FontFace::from_file(const std::string& path, unsigned index) {

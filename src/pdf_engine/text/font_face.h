@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf_engine/text/handles.h"
 
@@ -32,6 +33,11 @@ class FontFace {
   unsigned units_per_em() const { return upem_; }
   // Outlines in a 'CFF ' table (OpenType/CFF) rather than 'glyf' (TrueType).
   bool is_cff() const { return cff_; }
+  // CFF outlines keyed by CID (CJK fonts): a PDF selects their glyphs by CID, through the
+  // font's own CID map, which subsetting keeps.
+  bool is_cid_keyed() const { return cid_keyed_; }
+  // The code a PDF shows `gid` with: its CID in a CID-keyed font, else the glyph id itself.
+  uint32_t code_for(uint32_t gid) const;
   // The PostScript name from the 'name' table, or a name made from the key.
   std::string postscript_name() const;
 
@@ -42,6 +48,7 @@ class FontFace {
 
  private:
   FontFace(std::string key, std::string path, HbBlob blob, unsigned index);
+  void read_cids(unsigned index);
 
   std::string key_, path_;
   HbBlob blob_;
@@ -49,6 +56,8 @@ class FontFace {
   HbFont font_;
   unsigned upem_ = 1000;
   bool cff_ = false;
+  bool cid_keyed_ = false;
+  std::vector<uint32_t> cids_;  // gid -> CID, for a CID-keyed font
 };
 
 }  // namespace pdf_engine::text

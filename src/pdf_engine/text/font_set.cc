@@ -1,5 +1,7 @@
 #include "pdf_engine/text/font_set.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 
@@ -96,6 +98,14 @@ std::optional<FontFile> find_font_file(const std::string& family, const FontStyl
     if (same_family(p, family) && usable_format(p)) return file_of(p);
   }
   return std::nullopt;
+}
+
+std::optional<FontFile> standard_font_file(std::string_view font_name) {
+  static constexpr std::string_view kNames[] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique",
+                                                "Courier", "Courier-Bold", "Times-Roman", "Times-Bold"};
+  if (std::find(std::begin(kNames), std::end(kNames), font_name) == std::end(kNames)) return std::nullopt;
+  const FamilySpec spec = family_spec(std::string(font_name));
+  return find_font_file(spec.family, spec.style);
 }
 
 FontSet::FontSet() { init_fontconfig(); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf_engine/text/font_face.h"
@@ -65,5 +66,10 @@ struct FontFile {
   unsigned index = 0;
 };
 std::optional<FontFile> find_font_file(const std::string& family, const FontStyle& style);
+
+// The installed file of a standard font name's twin ("Helvetica-Bold" -> NimbusSans-Bold.otf),
+// for the interface to draw with the same glyphs. Nothing for other names (Poppins is built in
+// and served with the interface) or when the twin is not installed.
+std::optional<FontFile> standard_font_file(std::string_view font_name);
 
 }  // namespace pdf_engine::text

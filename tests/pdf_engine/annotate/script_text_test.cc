@@ -150,10 +150,12 @@ TEST(ScriptText, AFaceUsedByManyStampsIsEmbeddedOnceAndSmall) {
   auto b = text_stamp("Łukasz", "Helvetica");
   b.page_index = 1;
   auto c = text_stamp("Copy", "Poppins-Bold");
-  write_annotations(dir / "in.pdf", dir / "out.pdf", {a, b, c});
+  auto d = text_stamp("王小明", "Helvetica");  // a CJK face of 65,000 glyphs, cut to three
+  write_annotations(dir / "in.pdf", dir / "out.pdf", {a, b, c, d});
   const std::string pdf = whole_file(dir / "out.pdf");
-  EXPECT_EQ(count_matches(pdf, "/Subtype /Type0"), 2);  // Nimbus Sans and Poppins Bold
-  EXPECT_EQ(count_matches(pdf, "/FontFile[23]"), 2);
+  EXPECT_EQ(count_matches(pdf, "/Subtype /Type0"), 3);  // Nimbus Sans, Poppins Bold, Noto Sans CJK
+  EXPECT_EQ(count_matches(pdf, "/FontFile[23]"), 3);
+  EXPECT_NE(pdftotext(dir / "out.pdf").find("王小明"), std::string::npos);
   EXPECT_EQ(pdftotext(dir / "out.pdf").find("Дмитрий") != std::string::npos, true);
   // Subset and compressed: kilobytes, not the whole fonts.
   const auto added = std::filesystem::file_size(dir / "out.pdf") - std::filesystem::file_size(dir / "in.pdf");

@@ -1,5 +1,7 @@
 // The fonts offered for text elements and how the canvas draws them.
 
+import { fontStack } from "../preview/fonts";
+
 export const EDITOR_FONTS = [
   "Helvetica",
   "Helvetica-Bold",
@@ -18,11 +20,8 @@ export interface CanvasFont {
 /** The canvas font for a standard font name: family stack and style ("bold italic", "normal"...). */
 export function canvasFont(fontFamily: string | null | undefined): CanvasFont {
   const name = fontFamily || "Helvetica";
-  const family = name.startsWith("Courier")
-    ? "Courier, monospace"
-    : name.startsWith("Times")
-      ? "Times New Roman, serif"
-      : "Helvetica, Arial, sans-serif";
+  // The same faces as the preview and the PDF.
+  const family = fontStack(name);
   const words: string[] = [];
   if (name.includes("Bold")) words.push("bold");
   if (name.includes("Oblique") || name.includes("Italic")) words.push("italic");

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { CHECKERBOARD, shapeFor, stageGeometry } from "../../src/editor/canvasGeometry";
 import { canvasFont } from "../../src/editor/fonts";
+import { screenFont } from "../../src/preview/fonts";
 import { colourInputValue, fraction, isColourSet, isRefused, notNegative, numberInputValue, positive, readNumber, typedNumber } from "../../src/editor/inputs";
 import { limitBox, transformerSettings } from "../../src/editor/transformerRules";
 import type { StampElement } from "../../src/editor/types";
@@ -41,7 +42,7 @@ describe("shapes per kind", () => {
     ["ellipse with default radii", { type: "ellipse", cx: 5, cy: 6 } as unknown as StampElement, { x: 5, y: 6, radiusX: 20, radiusY: 20 }],
     ["path at the origin", { type: "path", d: "M0 0L5 5", fill: "#123456" }, { x: 0, y: 0, data: "M0 0L5 5", fill: "#123456" }],
     ["image", { type: "image", x: 1, y: 2, w: 30, h: 40, src: "data:x" }, { x: 1, y: 2, width: 30, height: 40, src: "data:x" }],
-    ["left text fits", { type: "text", x: 10, y: 5, content: "{{date}}" }, { x: 10, y: 5, text: "{{date}}", fontSize: 12, fill: "#000", align: "left", offsetX: 0, fontFamily: "Helvetica, Arial, sans-serif", fontStyle: "normal" }],
+    ["left text fits", { type: "text", x: 10, y: 5, content: "{{date}}" }, { x: 10, y: 5, text: "{{date}}", fontSize: 12, fill: "#000", align: "left", offsetX: 0, fontFamily: screenFont("Helvetica").family, fontStyle: "normal" }],
     ["centred text: a box fitting the text held by its middle", { type: "text", x: 100, y: 5, content: "abcd", align: "center", color: "#ff0000" }, { x: 100, offsetX: 24, align: "center", fill: "#ff0000" }],
     ["right text ends at x", { type: "text", x: 150, y: 5, content: "abcd", align: "right" }, { x: 150, offsetX: 48, align: "right" }],
     ["centred text wider than the canvas keeps its middle on x, not cut off", { type: "text", x: 100, y: 5, content: "x".repeat(40), align: "center" }, { x: 100, offsetX: 240 }],
@@ -56,15 +57,19 @@ describe("shapes per kind", () => {
 });
 
 describe("canvas fonts", () => {
+  // The canvas draws with the preview's stacks: the faces the PDF carries.
   it.each([
-    [undefined, "Helvetica, Arial, sans-serif", "normal"],
-    ["Helvetica-Bold", "Helvetica, Arial, sans-serif", "bold"],
-    ["Helvetica-Oblique", "Helvetica, Arial, sans-serif", "italic"],
-    ["Courier-BoldOblique", "Courier, monospace", "bold italic"],
-    ["Times-Roman", "Times New Roman, serif", "normal"],
-    ["Poppins-Bold", "Helvetica, Arial, sans-serif", "bold"],
-  ])("%s", (name, family, style) => {
-    expect(canvasFont(name)).toEqual({ family, style });
+    [undefined, "'Vellumark Helvetica'", "normal"],
+    ["Helvetica-Bold", "'Vellumark Helvetica'", "bold"],
+    ["Helvetica-Oblique", "'Vellumark Helvetica'", "italic"],
+    ["Courier-BoldOblique", "'Vellumark Courier'", "bold italic"],
+    ["Times-Roman", "'Vellumark Times'", "normal"],
+    ["Poppins-Bold", "'Poppins'", "bold"],
+  ])("%s", (name, first, style) => {
+    const font = canvasFont(name);
+    expect(font.family.split(", ")[0]).toBe(first);
+    expect(font.family).toBe(screenFont(name).family);
+    expect(font.style).toBe(style);
   });
 });
 

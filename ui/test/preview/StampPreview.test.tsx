@@ -40,7 +40,7 @@ describe("StampPreview", () => {
     expect(text.textContent).toBe("Approved: Ann {{none}}");
     expect(text.getAttribute("fill")).toBe("#000000");
     expect(text.getAttribute("font-size")).toBe("12");
-    expect(text.getAttribute("font-family")).toBe("Helvetica, Arial, sans-serif");
+    expect(text.getAttribute("font-family")?.startsWith("'Vellumark Helvetica', 'Noto Sans',")).toBe(true);
   });
 
   it("leaves shapes without a valid colour unpainted and turns elements about their anchor", () => {

@@ -34,13 +34,15 @@ describe("elementPivot", () => {
 });
 
 describe("screen fonts", () => {
+  const sans = "'Noto Sans', 'Noto Sans Arabic', 'Noto Sans Hebrew', 'Noto Sans Devanagari', 'Noto Sans Thai', 'Noto Sans CJK JP'";
+  const serif = "'Noto Serif', 'Noto Sans Arabic', 'Noto Serif Hebrew', 'Noto Serif Devanagari', 'Noto Serif Thai', 'Noto Serif CJK JP'";
   it.each([
-    [undefined, "Helvetica, Arial, sans-serif", "normal", "normal"],
-    ["Helvetica-Oblique", "Helvetica, Arial, sans-serif", "normal", "italic"],
-    ["Times-Bold", "Times New Roman, serif", "bold", "normal"],
-    ["Poppins-Bold", "'Poppins', Helvetica, Arial, sans-serif", "bold", "normal"],
-    ["Courier-BoldOblique", "Courier, monospace", "bold", "italic"],
-    ["Symbol", "Helvetica, Arial, sans-serif", "normal", "normal"],
+    [undefined, `'Vellumark Helvetica', ${sans}, sans-serif`, "normal", "normal"],
+    ["Helvetica-Oblique", `'Vellumark Helvetica', ${sans}, sans-serif`, "normal", "italic"],
+    ["Times-Bold", `'Vellumark Times', ${serif}, serif`, "bold", "normal"],
+    ["Poppins-Bold", `'Poppins', ${sans}, sans-serif`, "bold", "normal"],
+    ["Courier-BoldOblique", `'Vellumark Courier', 'Noto Sans Mono', ${sans}, monospace`, "bold", "italic"],
+    ["Symbol", `'Vellumark Helvetica', ${sans}, sans-serif`, "normal", "normal"],
   ])("%j draws as %s %s %s", (name, family, weight, style) => {
     expect(screenFont(name)).toEqual({ family, weight, style });
   });
