@@ -101,6 +101,10 @@ Json parse_json_strict(std::string_view text) {
   // the reader copies values recursively, so a hostile text nested a million levels deep would
   // otherwise exhaust the stack. No record comes anywhere near the limit.
   constexpr int kMaxDepth = 512;
+  // Keys per object are limited too: the ordered objects find a key by a linear search, so an
+  // object of n keys costs n² steps to read (200,000 keys: minutes). No record comes near it
+  // (a stamp may have at most 1,000 fields).
+  constexpr std::size_t kMaxKeys = 1000;
   std::vector<std::set<std::string>> seen;
   auto cb = [&seen](int depth, nlohmann::json::parse_event_t ev, Json& parsed) -> bool {
     using E = nlohmann::json::parse_event_t;
@@ -115,6 +119,9 @@ Json parse_json_strict(std::string_view text) {
       case E::key: {
         const auto& k = parsed.get_ref<const std::string&>();
         if (!seen.empty() && !seen.back().insert(k).second) fail("duplicate field `" + k + "`");
+        if (!seen.empty() && seen.back().size() > kMaxKeys) {
+          fail("an object with more than " + std::to_string(kMaxKeys) + " keys");
+        }
         break;
       }
       case E::value:

@@ -130,6 +130,28 @@ TEST(StrictParse, DuplicateKeysAtAnyDepthAndNonFiniteNumbersFail) {
   }
 }
 
+TEST(StrictParse, ObjectsWithMoreThanAThousandKeysFailBeforeTheirReadingTurnsQuadratic) {
+  auto object = [](std::size_t keys) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < keys; ++i) {
+      text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":\"v\"";
+    }
+    return text + "}";
+  };
+  EXPECT_EQ(parse_json_strict(object(1000)).size(), 1000u);
+  // 200,000 field keys in a stamps file: refused at the 1,001st, not read in minutes.
+  const std::string stamps = R"([{"template_id":"t","template_name":"T","page_index":0,"x":1,)"
+                             R"("y":2,"width":3,"height":4,"fields":)" +
+                             object(200000) + "}]";
+  try {
+    parse_json_strict(stamps);
+    ADD_FAILURE() << "read";
+  } catch (const JsonError& e) {
+    EXPECT_NE(std::string(e.what()).find("an object with more than 1000 keys"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(StrictParse, NestingIsLimitedSoDeepTextFailsInsteadOfExhaustingTheStack) {
   auto nested = [](std::size_t depth, char open, char close) {
     return std::string(depth, open) + std::string(depth, close);
