@@ -1,5 +1,9 @@
 #include "commands/pages.h"
 
+#include <exception>
+
+#include "pdf_engine/annotate/save_outlook.h"
+
 #include "pdf_engine/pdfium/document.h"
 #include "pdf_engine/pdfium/pdfium.h"
 #include "pdf_engine/render/page_image.h"
@@ -21,6 +25,14 @@ pdf_engine::model::DocumentInfo describe_document(const std::string& path) {
     }
     // Asked while the document and the library are still loaded, as the open sequence has it.
     info.has_digital_signatures = pdf_engine::signature::has_digital_signatures(path);
+  }
+  try {
+    auto outlook = pdf_engine::annotate::save_outlook(path);
+    info.stamps_break_certification = outlook.stamps_break_certification;
+    info.save_rewrites_file = outlook.save_rewrites_file;
+    info.stamps = std::move(outlook.stamps);
+  } catch (const std::exception&) {
+    // PDFium reads what qpdf cannot: then saving fails later with the reader's own text
   }
   info.page_count = info.pages.size();
   return info;

@@ -8,6 +8,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "fixtures/pdf_fixtures.h"
+#include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/error.h"
 #include "pdf_engine/model/json.h"
 #include "util/base64.h"
@@ -66,7 +67,8 @@ TEST(DescribeDocument, ZeroPages) {
   EXPECT_TRUE(info.pages.empty());
   EXPECT_EQ(pdf_engine::model::to_json(info),
             "{\"path\":\"" + (dir / "none.pdf").string() +
-                "\",\"page_count\":0,\"pages\":[],\"has_digital_signatures\":false}");
+                "\",\"page_count\":0,\"pages\":[],\"has_digital_signatures\":false,"
+                "\"stamps_break_certification\":false,\"save_rewrites_file\":false,\"stamps\":[]}");
 }
 
 TEST(DescribeDocument, SignedDocumentStillListsItsPages) {
@@ -76,6 +78,54 @@ TEST(DescribeDocument, SignedDocumentStillListsItsPages) {
   const auto info = pages::describe_document((dir / "signed.pdf").string());
   EXPECT_TRUE(info.has_digital_signatures);
   EXPECT_EQ(info.page_count, 3u);
+}
+
+// What saving will do: the stamps written before, a certification that forbids stamps, a file
+// that cannot take an update.
+TEST(DescribeDocument, TellsWhatSavingWillDo) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "plain.pdf", 2);
+  pdf_engine::model::SaveStamp a;
+  a.template_id = "paid";
+  a.template_name = "Paid";
+  a.x = 10;
+  a.y = 20;
+  a.width = 100;
+  a.height = 40;
+  auto b = a;
+  b.page_index = 1;
+  b.fields = {{"by", "me"}};
+  pdf_engine::annotate::write_annotations(dir / "plain.pdf", dir / "stamped.pdf", {a, b});
+  auto certified = [&](const std::string& name, const std::string& params) {
+    auto doc = fixtures::load(dir / "plain.pdf");
+    doc->getRoot().replaceKey(
+        "/Perms", QPDFObjectHandle::parse("<< /DocMDP << /Type /Sig /Reference [<< /Type /SigRef "
+                                          "/TransformMethod /DocMDP " + params + " >>] >> >>"));
+    QPDFWriter w(*doc, (dir / name).c_str());
+    w.write();
+  };
+  certified("p1.pdf", "/TransformParams << /P 1 >>");
+  certified("p2.pdf", "");
+  certified("p3.pdf", "/TransformParams << /P 3 /V /1.2 >>");
+  ASSERT_EQ(fixtures::run("qpdf --encrypt '' owner 256 -- " + fixtures::quote(dir / "plain.pdf") + " " +
+                          fixtures::quote(dir / "encrypted.pdf")),
+            0);
+  struct Case {
+    const char* file;
+    bool forbids, rewrites;
+    size_t stamps;
+  } cases[] = {
+      {"plain.pdf", false, false, 0}, {"stamped.pdf", false, false, 2}, {"p1.pdf", true, false, 0},
+      {"p2.pdf", true, false, 0},     {"p3.pdf", false, false, 0},      {"encrypted.pdf", false, true, 0},
+  };
+  for (const auto& c : cases) {
+    const auto info = pages::describe_document((dir / c.file).string());
+    EXPECT_EQ(info.stamps_break_certification, c.forbids) << c.file;
+    EXPECT_EQ(info.save_rewrites_file, c.rewrites) << c.file;
+    EXPECT_EQ(info.stamps.size(), c.stamps) << c.file;
+  }
+  EXPECT_EQ(pages::describe_document((dir / "stamped.pdf").string()).stamps,
+            (std::vector<pdf_engine::model::SaveStamp>{a, b}));
 }
 
 TEST(DescribeDocument, RelativePathIsKeptAsGiven) {

@@ -28,8 +28,17 @@ std::optional<model::SaveStamp> own_stamp(QPDFObjectHandle annotation, uint64_t 
 
 std::vector<model::SaveStamp> read_own_stamps(const std::filesystem::path& path) {
   auto doc = document::load_document(path);
+  return read_own_stamps(*doc);
+}
+
+std::vector<model::SaveStamp> read_own_stamps(QPDF& doc) {
   std::vector<model::SaveStamp> out;
-  auto pages = doc->getAllPages();
+  std::vector<QPDFObjectHandle> pages;
+  try {
+    pages = doc.getAllPages();
+  } catch (const std::exception&) {
+    return out;
+  }
   for (size_t i = 0; i < pages.size(); ++i) {
     try {
       auto annots = pages[i].getKey("/Annots");

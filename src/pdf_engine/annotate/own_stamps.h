@@ -12,6 +12,8 @@
 
 #include "pdf_engine/model/stamp.h"
 
+class QPDF;
+
 namespace pdf_engine::annotate {
 
 inline constexpr const char* kOwnStampKey = "/VellumarkStamp";
@@ -24,8 +26,10 @@ QPDFObjectHandle own_stamp_value(const model::SaveStamp& stamp);
 // Never throws.
 std::optional<model::SaveStamp> own_stamp(QPDFObjectHandle annotation, uint64_t page_index);
 
-// Every stamp of the document at `path`, in page order and, per page, in /Annots order.
-// Throws EngineError("Failed to load PDF: ...").
+// Every stamp of a loaded document, in page order and, per page, in /Annots order. Never throws:
+// what cannot be read holds none.
+std::vector<model::SaveStamp> read_own_stamps(QPDF& doc);
+// The same for the document at `path`. Throws EngineError("Failed to load PDF: ...").
 std::vector<model::SaveStamp> read_own_stamps(const std::filesystem::path& path);
 
 }  // namespace pdf_engine::annotate

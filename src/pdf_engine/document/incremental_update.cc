@@ -281,7 +281,12 @@ std::optional<bool> section_is_stream(std::string_view s) {
 }
 
 std::optional<std::string> update_obstacle(QPDF& doc, const std::filesystem::path& source) {
-  if (doc.anyWarnings()) return std::string("the file is damaged and had to be repaired");
+  // Damage qpdf repaired (a rebuilt cross-reference, a mended page tree) is what rules an
+  // update out; a lookup on an object of an unexpected type also leaves a warning, harmlessly.
+  // The warnings are taken (and so cleared): a later call sees only newer ones.
+  for (const auto& w : doc.getWarnings()) {
+    if (w.getErrorCode() != qpdf_e_object) return std::string("the file is damaged and had to be repaired");
+  }
   if (doc.isEncrypted()) return std::string("the file is encrypted");
   if (!read_source_facts(source)) {
     return std::string("its cross-reference section could not be found where the file says");

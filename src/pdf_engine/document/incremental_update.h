@@ -36,8 +36,9 @@ std::optional<int64_t> parse_startxref(std::string_view tail);
 std::optional<bool> section_is_stream(std::string_view at_offset);
 
 // Why `doc`, loaded from `source`, cannot take an update (in the user's words: "the file is
-// damaged and had to be repaired", "it is encrypted"), or nullopt when it can. Call it after
-// everything the save reads has been read: qpdf may repair the cross-reference while resolving.
+// damaged and had to be repaired", "the file is encrypted"), or nullopt when it can. Takes the
+// document's warnings, so a second call sees only what came after the first: call it before
+// the save reads the document and again after, since qpdf may repair while resolving.
 std::optional<std::string> update_obstacle(QPDF& doc, const std::filesystem::path& source);
 
 class IncrementalUpdate {

@@ -394,6 +394,11 @@ Json to_value(const DocumentInfo& info) {
   }
   o["pages"] = std::move(pages);
   o["has_digital_signatures"] = info.has_digital_signatures;
+  o["stamps_break_certification"] = info.stamps_break_certification;
+  o["save_rewrites_file"] = info.save_rewrites_file;
+  Json stamps = Json::array();
+  for (const auto& s : info.stamps) stamps.push_back(to_value(s));
+  o["stamps"] = std::move(stamps);
   return o;
 }
 

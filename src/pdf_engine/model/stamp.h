@@ -104,6 +104,12 @@ struct DocumentInfo {
   uint64_t page_count = 0;
   std::vector<PageInfo> pages;
   bool has_digital_signatures = false;
+  // What saving will do (annotate/save_outlook.h): a certification that forbids stamps, a Save
+  // As that must rewrite the whole file (so signatures break), and the stamps this program
+  // wrote into the document before, in page order.
+  bool stamps_break_certification = false;
+  bool save_rewrites_file = false;
+  std::vector<SaveStamp> stamps;
   bool operator==(const DocumentInfo&) const = default;
 };
 

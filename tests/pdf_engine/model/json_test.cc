@@ -224,7 +224,30 @@ TEST(DocumentInfoJson, PagesInOrder) {
   DocumentInfo info{"/tmp/a.pdf", 2, {{0, 612, 792}, {1, 595.5, 842}}, true};
   EXPECT_EQ(to_json(info),
             R"({"path":"/tmp/a.pdf","page_count":2,"pages":[{"index":0,"width":612.0,"height":792.0},)"
-            R"({"index":1,"width":595.5,"height":842.0}],"has_digital_signatures":true})");
+            R"({"index":1,"width":595.5,"height":842.0}],"has_digital_signatures":true,)"
+            R"("stamps_break_certification":false,"save_rewrites_file":false,"stamps":[]})");
+}
+
+TEST(SaveStampJson, WrittenInKeyOrderAndReadBackEqual) {
+  SaveStamp s;
+  s.template_id = "paid";
+  s.template_name = "Paid";
+  s.page_index = 3;
+  s.x = 0.1;
+  s.y = 700.25;
+  s.width = 120;
+  s.height = 1.0 / 3;
+  s.fields = {{"z", "last"}, {"a", "first"}};
+  s.rotation = 15;
+  const std::string text = to_json(s);
+  EXPECT_TRUE(text.starts_with(R"({"template_id":"paid","template_name":"Paid","page_index":3,"x":0.1,)")) << text;
+  EXPECT_NE(text.find(R"("fields":{"a":"first","z":"last"},"color":null,"elements":null,"rotation":15.0})"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(save_stamp_from_json(text), s);
+  s.elements = std::vector<StampElement>{Rect{1, 2, 3, 4, "#ff0000", std::nullopt, 2, std::nullopt, 0.5, std::nullopt}};
+  s.color = "#00ff00";
+  EXPECT_EQ(save_stamp_from_json(to_json(s)), s);
 }
 
 TEST(TemplateJson, ListsRoundTripAndCopiesAreDeep) {

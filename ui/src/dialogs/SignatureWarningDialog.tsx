@@ -1,22 +1,22 @@
+import type { SignatureWarning } from "../frame/signatureWarnings";
 import { DialogFrame } from "./DialogFrame";
 
 export interface SignatureWarningDialogProps {
+  warning: SignatureWarning;
   onConfirm: () => void;
   onCancel: () => void;
 }
 
-export function SignatureWarningDialog({ onConfirm, onCancel }: SignatureWarningDialogProps) {
+export function SignatureWarningDialog({ warning, onConfirm, onCancel }: SignatureWarningDialogProps) {
   return (
-    <DialogFrame title="Digitally Signed PDF" onDismiss={onCancel} testId="signature-warning">
-      <p className="dialog-text">
-        This PDF contains digital signatures. Adding stamps will invalidate the existing signatures.
-      </p>
+    <DialogFrame title={warning.title} onDismiss={onCancel} testId="signature-warning">
+      <p className="dialog-text">{warning.text}</p>
       <div className="dialog-actions">
         <button type="button" className="btn" onClick={onCancel}>
           Cancel
         </button>
         <button type="button" className="btn btn-primary" onClick={onConfirm}>
-          Continue Anyway
+          {warning.confirmLabel}
         </button>
       </div>
     </DialogFrame>

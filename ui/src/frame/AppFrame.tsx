@@ -4,6 +4,7 @@ import { FeedbackDialog } from "../dialogs/FeedbackDialog";
 import { FieldValuesDialog } from "../dialogs/FieldValuesDialog";
 import { SaveChangesDialog } from "../dialogs/SaveChangesDialog";
 import { SignatureWarningDialog } from "../dialogs/SignatureWarningDialog";
+import { openWarning, SIGNED_FALLBACK } from "./signatureWarnings";
 import { StampEditor } from "../editor/StampEditor";
 import { invokeCommand, signalReady } from "../ipc/invoke";
 import { windowOp } from "../ipc/windowOps";
@@ -172,8 +173,16 @@ export function AppFrame() {
       </div>
       {state.signedDocPending && (
         <SignatureWarningDialog
+          warning={openWarning(state.signedDocPending) ?? SIGNED_FALLBACK}
           onConfirm={() => frame.answerSignedWarning(true)}
           onCancel={() => frame.answerSignedWarning(false)}
+        />
+      )}
+      {state.pendingSave && (
+        <SignatureWarningDialog
+          warning={state.pendingSave.warning}
+          onConfirm={() => void flow.answerSaveWarning(true)}
+          onCancel={() => void flow.answerSaveWarning(false)}
         />
       )}
       {state.pendingPlacement && (

@@ -7,5 +7,5 @@ export const READ_ONLY_SAVE_REASON =
 /** The tooltip of the "Signed" badge: what a save does to the signatures. */
 export function signedBadgeTitle(readOnly: boolean): string {
   if (readOnly) return "This document is digitally signed and open for viewing only; it cannot be saved.";
-  return "This document is digitally signed. Saving with stamps writes a copy whose signatures are no longer valid.";
+  return "This document is digitally signed. Save and Save As add the stamps after the signed content, so the signatures stay valid; Flatten & Save rewrites the file and breaks them.";
 }

@@ -5,6 +5,7 @@ import { keepOnPage, nudged, placementAtPoint, placementBox, type DropTarget } f
 import { canRedo, canUndo, record, redo, undo, type History } from "./history";
 import { templateFields } from "../editor/fields";
 import { makePlacedStamp, moveStamp, removeStamp, type PlacedStamp } from "./placedStamps";
+import { openWarning, type SignatureWarning } from "./signatureWarnings";
 
 export interface PendingPlacement {
   template: StampTemplate;
@@ -52,6 +53,8 @@ export interface FrameState {
   leave: LeaveIntent | null;
   busy: boolean;
   signedDocPending: DocumentInfo | null;
+  /** A save waiting for the user's word on what it does to the signatures. */
+  pendingSave: { flatten: boolean; destination: string; warning: SignatureWarning } | null;
   editingTemplate: StampTemplate | null;
   paletteDrag: PaletteDrag | null;
   settingsMenuOpen: boolean;
@@ -77,6 +80,7 @@ export const initialFrameState: FrameState = {
   leave: null,
   busy: false,
   signedDocPending: null,
+  pendingSave: null,
   editingTemplate: null,
   paletteDrag: null,
   settingsMenuOpen: false,
@@ -113,6 +117,8 @@ export type FrameAction =
   | { type: "leaveAnswered" }
   | { type: "signedDocument"; doc: DocumentInfo }
   | { type: "signedAnswer"; proceed: boolean }
+  | { type: "saveWarning"; flatten: boolean; destination: string; warning: SignatureWarning }
+  | { type: "saveWarningAnswered" }
   | { type: "editTemplate"; template: StampTemplate | null }
   | { type: "paletteDragStart"; template: StampTemplate; x: number; y: number }
   | { type: "paletteDragMove"; x: number; y: number; overPage: boolean; target?: DropTarget | null }
@@ -314,6 +320,13 @@ export function frameReducer(state: FrameState, action: FrameAction): FrameState
       const cleared = { ...state, signedDocPending: null };
       return pending ? loadDocument(cleared, pending, !action.proceed) : cleared;
     }
+    case "saveWarning":
+      return {
+        ...state,
+        pendingSave: { flatten: action.flatten, destination: action.destination, warning: action.warning },
+      };
+    case "saveWarningAnswered":
+      return { ...state, pendingSave: null };
     case "editTemplate":
       return { ...state, editingTemplate: action.template };
     case "paletteDragStart":
@@ -359,6 +372,6 @@ export type OpenPlan =
 
 export function planOpen(result: DocumentInfo | null | undefined): OpenPlan {
   if (!result) return { kind: "nothing" };
-  if (result.has_digital_signatures) return { kind: "warn", doc: result };
+  if (openWarning(result)) return { kind: "warn", doc: result };
   return { kind: "load", doc: result };
 }

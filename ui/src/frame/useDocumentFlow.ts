@@ -4,6 +4,7 @@ import { windowOp } from "../ipc/windowOps";
 import { fileName } from "./documentName";
 import { afterAnswer, planLeave, type LeaveAnswer } from "./leavePlan";
 import { toSaveStamp } from "./placedStamps";
+import { saveWarning } from "./signatureWarnings";
 import { isDirty, type LeaveIntent } from "./state";
 import type { FrameApi } from "./useFrame";
 
@@ -23,6 +24,8 @@ export interface DocumentFlow {
   /** Closes the window, opens another document: asks first when there are unsaved stamps. */
   requestLeave: (intent: LeaveIntent) => void;
   answerLeave: (answer: LeaveAnswer) => Promise<void>;
+  /** The answer to a warning about what a save does to the signatures (state.pendingSave). */
+  answerSaveWarning: (proceed: boolean) => Promise<void>;
 }
 
 export function useDocumentFlow(frame: FrameApi): DocumentFlow {
@@ -30,10 +33,15 @@ export function useDocumentFlow(frame: FrameApi): DocumentFlow {
   const saving = useRef(false);
 
   const write = useCallback(
-    async (flatten: boolean, destination: string): Promise<boolean> => {
+    async (flatten: boolean, destination: string, confirmed = false): Promise<boolean> => {
       const state = latest();
       const { doc, placedStamps } = state;
       if (!doc || state.readOnly || saving.current) return false;
+      const warning = confirmed ? null : saveWarning(doc, flatten);
+      if (warning) {
+        dispatch({ type: "saveWarning", flatten, destination, warning });
+        return false;
+      }
       saving.current = true;
       dispatch({ type: "setBusy", busy: true });
       try {
@@ -98,5 +106,14 @@ export function useDocumentFlow(frame: FrameApi): DocumentFlow {
     [latest, dispatch, save, proceed],
   );
 
-  return { save, saveAs, flatten, requestLeave, answerLeave };
+  const answerSaveWarning = useCallback(
+    async (proceed: boolean) => {
+      const pending = latest().pendingSave;
+      dispatch({ type: "saveWarningAnswered" });
+      if (proceed && pending) await write(pending.flatten, pending.destination, true);
+    },
+    [latest, dispatch, write],
+  );
+
+  return { save, saveAs, flatten, requestLeave, answerLeave, answerSaveWarning };
 }

@@ -119,4 +119,10 @@ export interface DocumentInfo {
   page_count: number;
   pages: PageInfo[];
   has_digital_signatures: boolean;
+  /** A certification of the document allows no annotations: stamps break it. */
+  stamps_break_certification?: boolean;
+  /** Save As cannot add an update and rewrites the whole file (damaged or encrypted). */
+  save_rewrites_file?: boolean;
+  /** Stamps this program saved into the document before, in page order. */
+  stamps?: SaveStamp[];
 }

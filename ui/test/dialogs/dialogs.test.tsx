@@ -5,6 +5,10 @@ import { FeedbackDialog } from "../../src/dialogs/FeedbackDialog";
 import { FieldValuesDialog } from "../../src/dialogs/FieldValuesDialog";
 import { todayText } from "../../src/dialogs/fieldValues";
 import { SignatureWarningDialog } from "../../src/dialogs/SignatureWarningDialog";
+import { saveWarning } from "../../src/frame/signatureWarnings";
+import { docInfo } from "../helpers/documents";
+
+const flattenWarning = saveWarning(docInfo("/s.pdf", 1, true), true)!;
 import { DOWNLOAD_PAGE_URL, FEEDBACK_ENDPOINT, PRODUCT_SITE_URL, UPDATE_CHECK_URL } from "../../src/settings";
 import { installNative, type NativeMock } from "../helpers/nativeMock";
 
@@ -17,15 +21,13 @@ afterEach(() => {
 
 describe("SignatureWarningDialog", () => {
   it.each([
-    ["Continue Anyway", "confirm"],
+    ["Flatten Anyway", "confirm"],
     ["Cancel", "cancel"],
   ])("%s answers %s", (label, answer) => {
     const onConfirm = vi.fn();
     const onCancel = vi.fn();
-    render(<SignatureWarningDialog onConfirm={onConfirm} onCancel={onCancel} />);
-    expect(
-      screen.getByText("This PDF contains digital signatures. Adding stamps will invalidate the existing signatures."),
-    ).toBeTruthy();
+    render(<SignatureWarningDialog warning={flattenWarning} onConfirm={onConfirm} onCancel={onCancel} />);
+    expect(screen.getByText(flattenWarning.text)).toBeTruthy();
     fireEvent.click(screen.getByText(label));
     expect(onConfirm).toHaveBeenCalledTimes(answer === "confirm" ? 1 : 0);
     expect(onCancel).toHaveBeenCalledTimes(answer === "cancel" ? 1 : 0);
@@ -33,7 +35,7 @@ describe("SignatureWarningDialog", () => {
 
   it("a click on the dim background cancels, one inside the box does not", () => {
     const onCancel = vi.fn();
-    render(<SignatureWarningDialog onConfirm={() => {}} onCancel={onCancel} />);
+    render(<SignatureWarningDialog warning={flattenWarning} onConfirm={() => {}} onCancel={onCancel} />);
     fireEvent.click(screen.getByText("Digitally Signed PDF"));
     expect(onCancel).not.toHaveBeenCalled();
     fireEvent.click(document.querySelector(".dialog-overlay")!);
@@ -42,7 +44,7 @@ describe("SignatureWarningDialog", () => {
 
   it("a press inside the box released over the background does not cancel", () => {
     const onCancel = vi.fn();
-    render(<SignatureWarningDialog onConfirm={() => {}} onCancel={onCancel} />);
+    render(<SignatureWarningDialog warning={flattenWarning} onConfirm={() => {}} onCancel={onCancel} />);
     const overlay = document.querySelector(".dialog-overlay")!;
     // The browser sends the click of a press and release on different elements to their
     // common ancestor: here the overlay.

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { AppFrame } from "../../src/frame/AppFrame";
 import type { DocumentInfo } from "../../src/ipc/records";
-import { approved, docInfo, paid } from "../helpers/documents";
+import { approved, certifiedDocInfo, docInfo, paid } from "../helpers/documents";
 import { deferred, installNative, type NativeMock } from "../helpers/nativeMock";
 
 let native: NativeMock | undefined;
@@ -175,8 +175,8 @@ describe("AppFrame", () => {
   it.each([
     ["Cancel", true],
     ["Continue Anyway", false],
-  ])("a signed document answered with %s", async (answer, readOnly) => {
-    native = installNative(baseHandlers({ open_pdf: () => docInfo("/signed.pdf", 3, true) }));
+  ])("a certified document answered with %s", async (answer, readOnly) => {
+    native = installNative(baseHandlers({ open_pdf: () => certifiedDocInfo("/signed.pdf", 3) }));
     render(<AppFrame />);
     await openViaHook("/first.pdf");
     fireEvent.click(await screen.findByTestId("stamp-paid"));
@@ -208,6 +208,50 @@ describe("AppFrame", () => {
     expect(saveAs.parentElement?.title ?? "").toMatch(readOnly ? /viewing only/ : /^$/);
   });
 
+  it.each([
+    ["Save As", "save-as", {}, null],
+    ["Flatten & Save", "flatten-save", {}, "Flatten Anyway"],
+    ["Save As", "save-as", { save_rewrites_file: true }, "Save Anyway"],
+    ["Save As", "save-as", { stamps_break_certification: true }, "Save Anyway"],
+  ])("%s of a signed document %# warns only where signatures break", async (_, button, extra, confirm) => {
+    const command = "save_document";
+    native = installNative(
+      baseHandlers({
+        open_pdf_direct: () => ({ ...docInfo("/s.pdf", 1, true), ...extra }),
+        save_document: () => ({ path: "/out.pdf", notices: [] }),
+      }),
+    );
+    render(<AppFrame />);
+    await act(async () => {
+      await hooks().__tutorial_open_file("/s.pdf");
+    });
+    fireEvent.click(await screen.findByTestId("stamp-paid"));
+    fireEvent.click(screen.getByTestId("page-container"), { clientX: 300, clientY: 300 });
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(1);
+    await act(async () => {
+      fireEvent.click(screen.getByTestId(button));
+    });
+    if (confirm === null) {
+      expect(screen.queryByTestId("signature-warning")).toBeNull();
+      expect(native.calls(command)).toHaveLength(1);
+      return;
+    }
+    expect(screen.getByTestId("signature-warning")).toBeTruthy();
+    expect(native.calls(command)).toHaveLength(0);
+    await act(async () => {
+      fireEvent.click(screen.getByText("Cancel"));
+    });
+    expect(screen.queryByTestId("signature-warning")).toBeNull();
+    expect(native.calls(command)).toHaveLength(0);
+    await act(async () => {
+      fireEvent.click(screen.getByTestId(button));
+    });
+    await act(async () => {
+      fireEvent.click(screen.getByText(confirm));
+    });
+    expect(native.calls(command)).toHaveLength(1);
+  });
+
   it("the automation hook loads a signed document without the warning", async () => {
     native = installNative(baseHandlers({ open_pdf_direct: () => docInfo("/s.pdf", 1, true) }));
     render(<AppFrame />);
@@ -222,9 +266,11 @@ describe("AppFrame", () => {
 
   it.each([
     ["/plain.pdf", false, "loads"],
-    ["/signed.pdf", true, "warns"],
+    ["/certified.pdf", true, "warns"],
   ])("a file given at start (%s) %s like a dialog open", async (path, signed) => {
-    native = installNative(baseHandlers({ open_pdf_direct: () => docInfo(path, 1, signed) }));
+    native = installNative(
+      baseHandlers({ open_pdf_direct: () => (signed ? certifiedDocInfo(path, 1) : docInfo(path, 1, true)) }),
+    );
     render(<AppFrame />);
     const w = window as unknown as { __vellumark_open_at_start: (p: string) => Promise<void> };
     await act(async () => {

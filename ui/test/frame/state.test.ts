@@ -153,7 +153,8 @@ describe("frame state", () => {
 
   it.each([
     [null, "nothing"],
-    [doc("/s.pdf", 1, true), "warn"],
+    [{ ...doc("/c.pdf", 1, true), stamps_break_certification: true }, "warn"],
+    [doc("/s.pdf", 1, true), "load"],
     [doc("/u.pdf", 1, false), "load"],
   ])("open result %#: %s", (result, kind) => {
     expect(planOpen(result).kind).toBe(kind);

@@ -7,6 +7,12 @@ export const docInfo = (path: string, pages = 2, signed = false): DocumentInfo =
   has_digital_signatures: signed,
 });
 
+/** A signed document whose certification allows no annotations. */
+export const certifiedDocInfo = (path: string, pages = 2): DocumentInfo => ({
+  ...docInfo(path, pages, true),
+  stamps_break_certification: true,
+});
+
 export const paid: StampTemplate = {
   id: "paid",
   name: "Paid",

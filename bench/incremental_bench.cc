@@ -1,0 +1,188 @@
+// Saving as an update: wall time, peak resident memory and output growth of `vellumark stamp`
+// beside `mutool run add_annotation.js` (one stamp annotation, saved incrementally) on
+//   - one stamp on page 1 of a generated 2,000-page PDF with object streams,
+//   - the largest PDF the documentation packages install (when there is one),
+//   - 200 one-page PDFs, in one call each (vellumark with --jobs 1 and with its default).
+// Wall time is the median of five runs; memory the largest peak (read by /usr/bin/time).
+//
+//   bench_incremental WORK_DIR
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A document of `pages` A4 pages, each with 40 lines of text, written with object streams.
+void make_pdf(const fs::path& path, int pages) {
+  QPDF doc;
+  doc.emptyPDF();
+  auto resources = doc.makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >>"));
+  for (int i = 0; i < pages; ++i) {
+    std::string text;
+    for (int line = 0; line < 40; ++line) {
+      text += "BT /F1 11 Tf 56 " + std::to_string(780 - line * 18) + " Td (Page " + std::to_string(i + 1) +
+              ", line " + std::to_string(line + 1) + ": the quick brown fox jumps over the lazy dog.) Tj ET\n";
+    }
+    auto page = doc.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595 842] >>"));
+    page.replaceKey("/Resources", resources);
+    page.replaceKey("/Contents", QPDFObjectHandle::newStream(&doc, text));
+    doc.addPage(page, false);
+  }
+  QPDFWriter w(doc, path.c_str());
+  w.setStaticID(true);
+  w.setObjectStreamMode(qpdf_o_generate);
+  w.setCompressStreams(true);
+  w.write();
+}
+
+struct Run {
+  double seconds = 0;
+  long peak_kib = 0;
+};
+
+// Runs argv to completion under /usr/bin/time; wall time and the child's peak resident set.
+Run run(const std::vector<std::string>& args) {
+  char peak_file[] = "/tmp/vm-bench-peak-XXXXXX";
+  const int fd = mkstemp(peak_file);
+  if (fd < 0) {
+    std::perror("mkstemp");
+    std::exit(1);
+  }
+  close(fd);
+  std::vector<std::string> full = {"/usr/bin/time", "-f", "%M", "-o", peak_file};
+  full.insert(full.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (const auto& a : full) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Run r{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0};
+  std::ifstream(peak_file) >> r.peak_kib;
+  std::remove(peak_file);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed (status %d)\n", args[0].c_str(), status);
+    std::exit(1);
+  }
+  return r;
+}
+
+// The two tools run alternately, five times each: median wall time, largest peak.
+std::pair<Run, Run> measure(const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
+  std::vector<double> t1, t2;
+  Run a, b;
+  for (int i = 0; i < 5; ++i) {
+    const Run x = run(ours), y = run(theirs);
+    t1.push_back(x.seconds);
+    t2.push_back(y.seconds);
+    a.peak_kib = std::max(a.peak_kib, x.peak_kib);
+    b.peak_kib = std::max(b.peak_kib, y.peak_kib);
+  }
+  std::sort(t1.begin(), t1.end());
+  std::sort(t2.begin(), t2.end());
+  a.seconds = t1[2];
+  b.seconds = t2[2];
+  return {a, b};
+}
+
+double growth_kib(const fs::path& in, const fs::path& out) {
+  return (static_cast<double>(fs::file_size(out)) - static_cast<double>(fs::file_size(in))) / 1024.0;
+}
+
+void row(const std::string& what, const Run& ours, const Run& theirs, double ours_growth, double theirs_growth) {
+  std::printf("%-38s %8.3f s %7.1f MiB %8.1f KiB | %8.3f s %7.1f MiB %8.1f KiB | %5.2fx %5.2fx\n", what.c_str(),
+              ours.seconds, ours.peak_kib / 1024.0, ours_growth, theirs.seconds, theirs.peak_kib / 1024.0,
+              theirs_growth, ours.seconds / theirs.seconds, double(ours.peak_kib) / theirs.peak_kib);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vm-bench-incremental";
+  fs::remove_all(work);
+  fs::create_directories(work / "small");
+  fs::create_directories(work / "out");
+  fs::create_directories(work / "mutool-out");
+
+  make_pdf(work / "big.pdf", 2000);
+  std::vector<fs::path> small;
+  for (int i = 0; i < 200; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "doc%03d.pdf", i);
+    small.push_back(work / "small" / name);
+    make_pdf(small.back(), 1);
+  }
+  std::ofstream(work / "stamps.json")
+      << R"([{"template_id":"approved","template_name":"Approved","page_index":0,"x":360,"y":60,)"
+         R"("width":200,"height":80,"fields":{"by":"Jane"},"elements":[)"
+         R"({"type":"rect","x":2,"y":2,"w":196,"h":76,"stroke":"#2f7eda","strokeWidth":3,"cornerRadius":6},)"
+         R"({"type":"text","x":100,"y":12,"content":"{{name}}","fontSize":26,"fontFamily":"Helvetica-Bold","color":"#2f7eda","align":"center"},)"
+         R"({"type":"text","x":100,"y":48,"content":"by {{by}}","fontSize":14,"color":"#2f7eda","align":"center"}]}])";
+  const std::string exe = VM_VELLUMARK_EXE;
+  const std::string script = VM_MUTOOL_SCRIPT;
+  const std::string stamps = (work / "stamps.json").string();
+
+  std::printf("\nSaving one stamp as an update: vellumark stamp | mutool run add_annotation.js "
+              "(median of 5, alternating)\n");
+  std::printf("%-38s %10s %11s %12s | %10s %11s %12s | %13s\n", "", "vellumark", "peak", "growth", "mutool",
+              "peak", "growth", "ratio t / mem");
+
+  std::vector<std::pair<std::string, fs::path>> singles = {{"1 stamp, 2,000 pages, object streams", work / "big.pdf"}};
+  const fs::path manual = "/usr/share/doc/ghostscript/GS9_Color_Management.pdf";
+  std::error_code ec;
+  if (fs::exists(manual, ec)) singles.push_back({"1 stamp, " + manual.filename().string(), manual});
+  for (const auto& [label, in] : singles) {
+    const fs::path ours_out = work / "ours.pdf", theirs_out = work / "theirs.pdf";
+    const auto [ours, theirs] = measure({exe, "stamp", "--stamps", stamps, "--output", ours_out.string(), in.string()},
+                                        {"mutool", "run", script, in.string(), theirs_out.string()});
+    row(label, ours, theirs, growth_kib(in, ours_out), growth_kib(in, theirs_out));
+  }
+
+  std::vector<std::string> ours_args{exe, "stamp", "--stamps", stamps, "--out-dir", (work / "out").string()};
+  std::vector<std::string> theirs_args{"mutool", "run", script};
+  for (const auto& p : small) {
+    ours_args.push_back(p.string());
+    theirs_args.push_back(p.string());
+    theirs_args.push_back((work / "mutool-out" / p.filename()).string());
+  }
+  auto serial = ours_args;
+  serial.insert(serial.begin() + 2, {"--jobs", "1"});
+  {
+    const auto [ours, theirs] = measure(serial, theirs_args);
+    row("200 one-page PDFs, one call, --jobs 1", ours, theirs, 0, 0);
+  }
+  {
+    const auto [ours, theirs] = measure(ours_args, theirs_args);
+    row("200 one-page PDFs, one call, default jobs", ours, theirs, 0, 0);
+  }
+  std::printf("input: %.1f MiB (2,000 pages); 200 x %.1f KiB\n", fs::file_size(work / "big.pdf") / 1048576.0,
+              fs::file_size(small[0]) / 1024.0);
+  fs::remove_all(work);
+  return 0;
+}

@@ -1,0 +1,22 @@
+#include "pdf_engine/annotate/save_outlook.h"
+
+#include <qpdf/QPDF.hh>
+
+#include "pdf_engine/annotate/own_stamps.h"
+#include "pdf_engine/document/document_io.h"
+#include "pdf_engine/document/incremental_update.h"
+#include "pdf_engine/signature/certification.h"
+
+namespace pdf_engine::annotate {
+
+SaveOutlook save_outlook(const std::filesystem::path& path) {
+  auto doc = document::load_document(path);
+  SaveOutlook out;
+  out.stamps = read_own_stamps(*doc);
+  out.stamps_break_certification =
+      signature::certification_forbids_annotations(signature::certification_level(*doc));
+  out.save_rewrites_file = document::update_obstacle(*doc, path).has_value();
+  return out;
+}
+
+}  // namespace pdf_engine::annotate
