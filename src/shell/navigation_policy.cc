@@ -26,6 +26,11 @@ bool Window::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionT
     webkit_policy_decision_use(decision);
     return true;
   }
+  // A file dropped onto the window: opened by the page instead (file_drop.cc).
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && open_dropped_file(target)) {
+    webkit_policy_decision_ignore(decision);
+    return true;
+  }
   // Web links the user clicked open in the system browser; the view never leaves the app.
   if (is_openable_url(target) &&
       (webkit_navigation_action_is_user_gesture(action) ||

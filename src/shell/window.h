@@ -77,6 +77,9 @@ class Window : public std::enable_shared_from_this<Window> {
   void set_ready();
   void serve_scheme_request(WebKitURISchemeRequest* request);
   bool decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  // A navigation to a file: URI is a file dropped onto the view (file_drop.cc): emits
+  // "file-dropped" for a local file. Returns whether `uri` was a file: URI.
+  bool open_dropped_file(const std::string& uri);
   void open_url(const std::string& url);
   // The page's requests to its window (window_ops.cc): close, hold_close, close_cancelled,
   // menu_state, add_recent, open_folder.

@@ -19,6 +19,7 @@ import { PdfViewer } from "../viewer/PdfViewer";
 import { pagesWithStamps } from "../viewer/geometry";
 import { ThumbnailRail } from "../viewer/ThumbnailRail";
 import { ErrorToast } from "./ErrorToast";
+import { useFileDrop } from "./fileDrop";
 import { Header } from "./Header";
 import { publishAutomationHooks } from "./automation";
 import { fileName } from "./documentName";
@@ -88,6 +89,10 @@ export function AppFrame() {
     void refreshStamps();
     return withdraw;
   }, [dispatch, openFile, refreshStamps, openAtStart]);
+
+  // A PDF dropped from a file manager opens as "Open PDF" would (asking first about unsaved stamps).
+  const { requestLeave } = flow;
+  useFileDrop(useCallback((path: string) => requestLeave({ kind: "openPath", path }), [requestLeave]));
 
   const closeSettings = useCallback(() => dispatch({ type: "closeSettingsMenu" }), [dispatch]);
   const page = state.currentPage;
