@@ -1,7 +1,7 @@
 // Stamping figures: wall time and peak resident memory of `vellumark stamp` for one stamp on
-// page 1 of a 2,000-page PDF and for 200 one-page PDFs in one call, beside
-// `qpdf --object-streams=disable IN OUT` on the same inputs (the cost of just reading and
-// rewriting them). Each figure is the median of three runs; memory is the largest peak.
+// page 1 of a 2,000-page PDF and for 200 one-page PDFs in one call (--jobs 1 and --jobs = the
+// processors), beside `qpdf --object-streams=disable IN OUT` on the same inputs (the cost of
+// just reading and rewriting them). Each figure is the median of three runs; memory is the largest peak.
 //
 //   bench_stamp WORK_DIR
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <qpdf/QPDF.hh>
@@ -156,11 +157,18 @@ int main(int argc, char** argv) {
                 (work / "big_qpdf.pdf").string()});
   });
 
-  const Run many_ours = measure([&] {
-    std::vector<std::string> args{exe, "stamp", "--stamps", stamps, "--out-dir", (work / "out").string()};
-    for (const auto& p : small) args.push_back(p.string());
-    return run(args);
-  });
+  // The 200 files on one thread and on as many as there are processors (the default).
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const auto many = [&](unsigned jobs) {
+    return measure([&] {
+      std::vector<std::string> args{exe, "stamp", "--stamps", stamps, "--out-dir",
+                                    (work / "out").string(), "--jobs", std::to_string(jobs)};
+      for (const auto& p : small) args.push_back(p.string());
+      return run(args);
+    });
+  };
+  const Run many_ours = many(1);
+  const Run many_cores = many(cores);
   const Run many_qpdf = measure([&] {
     Run total;
     for (const auto& p : small) {
@@ -176,7 +184,11 @@ int main(int argc, char** argv) {
   std::printf("%-34s %11s %13s   %11s %13s   %13s\n", "", "vellumark", "peak", "qpdf", "peak",
               "ratio t / mem");
   row("1 stamp, 2,000-page PDF", big_ours, big_qpdf);
-  row("200 one-page PDFs (1 call / 200)", many_ours, many_qpdf);
+  row("200 one-page PDFs, --jobs 1", many_ours, many_qpdf);
+  const std::string cores_row = "200 one-page PDFs, --jobs " + std::to_string(cores);
+  row(cores_row.c_str(), many_cores, many_qpdf);
+  std::printf("--jobs %u against --jobs 1: %.2fx the speed, %.2fx the peak memory\n", cores,
+              many_ours.seconds / many_cores.seconds, double(many_cores.peak_kib) / many_ours.peak_kib);
   std::printf("input: %.1f MiB (2,000 pages); 200 x %.1f KiB\n",
               fs::file_size(work / "big.pdf") / 1048576.0, fs::file_size(small[0]) / 1024.0);
   fs::remove_all(work);
