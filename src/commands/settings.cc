@@ -50,7 +50,7 @@ void update_settings(const Json& changes) {
   try {
     util::write_file_atomic(path, stored.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
   } catch (const util::FileError& e) {
-    throw CommandError("Failed to write settings: " + std::string(e.what()));
+    throw CommandError("Failed to write settings: " + e.describe());
   }
 }
 

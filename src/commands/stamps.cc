@@ -97,7 +97,7 @@ void write_data_file(const fs::path& path, const FileTexts& texts, const T& valu
   try {
     util::write_file_atomic(path, text);
   } catch (const util::FileError& e) {
-    throw CommandError(texts.write + std::string(e.what()));
+    throw CommandError(texts.write + e.describe());
   }
 }
 

@@ -92,7 +92,7 @@ void write_template_file(const StampTemplate& t, const fs::path& path) {
   try {
     util::write_file_atomic(path, text);
   } catch (const util::FileError& e) {
-    throw CommandError("Failed to write template: " + std::string(e.what()));
+    throw CommandError("Failed to write template: " + e.describe());
   }
 }
 

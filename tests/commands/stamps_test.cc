@@ -281,6 +281,8 @@ TEST(StampsTest, FailedWriteLeavesTheOldFileIntact) {
     setrlimit(RLIMIT_FSIZE, &old);
   }
   EXPECT_TRUE(error.starts_with("Failed to write user templates: ")) << error;
+  // The file and the reason are named.
+  EXPECT_TRUE(error.ends_with("user_stamps.json: File too large")) << error;
   EXPECT_EQ(read_all(env.file("user_stamps.json")), before);
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(env.data())) {
