@@ -4,6 +4,7 @@
 // stamp shows what was drawn where it was dropped.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -355,6 +356,74 @@ TEST(EditorFlow, FieldTypedIntoATextIsAskedForAndPrinted) {
   ASSERT_EQ(e2e::run("pdftotext " + e2e::quote(out) + " -", &text), 0) << text;
   EXPECT_NE(text.find("Checked by Dana Scully"), std::string::npos) << text;
   EXPECT_EQ(text.find("{{inspector}}"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The colour of each pixel of a one-pixel-wide column of the screen, from `top` for `height`.
+std::vector<std::array<int, 3>> screen_column(const std::filesystem::path& shot, int x, int top, int height) {
+  std::string out;
+  const int rc = e2e::run("convert " + e2e::quote(shot) + " -crop 1x" + std::to_string(height) + "+" +
+                              std::to_string(x) + "+" + std::to_string(top) + " +repage txt:-",
+                          &out);
+  EXPECT_EQ(rc, 0) << out;
+  std::vector<std::array<int, 3>> column;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto hash = line.find('#');
+    if (line.starts_with("#") || hash == std::string::npos) continue;
+    const std::string hex = line.substr(hash + 1, 6);
+    column.push_back({std::stoi(hex.substr(0, 2), nullptr, 16), std::stoi(hex.substr(2, 2), nullptr, 16),
+                      std::stoi(hex.substr(4, 2), nullptr, 16)});
+  }
+  return column;
+}
+
+// Strokes are drawn in template units: at 300 % a 2-unit frame is 6 pixels thick on the canvas.
+// Then the palette in the dark theme, set through the Settings dialog, kept as an artefact.
+TEST(EditorFlow, StrokesGrowWithTheZoomAndTheDarkTheme) {
+  const Offset o = measure_offset();
+  click(o, "[title=\"Create new stamp\"]");
+  ASSERT_TRUE(wait_for(by_test_id("stamp-editor")));
+  click(o, by_test_id("add-rect"));
+  ASSERT_TRUE(wait_for(by_test_id("prop-strokeWidth")));
+  type_into(o, "prop-strokeWidth", "2");
+  // The rectangle stands at (10, 10), 50 × 32; a click on the bare paper clears the selection.
+  const Rect stage = query("[data-testid=\"editor-canvas\"] .konvajs-content");
+  click_at(o, stage.x + 150 * 3, stage.y + 70 * 3);
+  ASSERT_TRUE(wait_for(by_test_id("prop-strokeWidth"), false)) << "the selection was cleared";
+  std::this_thread::sleep_for(300ms);
+  const auto shot = e2e::source_dir() / "tests" / "output" / "editor-zoom-300.png";
+  screenshot(shot);
+  // Down the rectangle's middle (x = 35 units) across its top edge (y = 10 units).
+  const auto column = screen_column(shot, o.dx + static_cast<int>(std::lround(stage.x + 35 * 3)),
+                                    o.dy + static_cast<int>(std::lround(stage.y)), 20 * 3);
+  ASSERT_EQ(column.size(), 60u);
+  int dark = 0;
+  for (const auto& p : column) dark += p[0] < 0x80 && p[1] < 0x80 && p[2] < 0x80;
+  EXPECT_EQ(dark, 6) << "a 2-unit stroke at 300 %";
+
+  click(o, by_test_id("editor-cancel"));
+  ASSERT_TRUE(wait_for(by_test_id("editor-discard-question")));
+  click(o, by_test_id("editor-discard"));
+  ASSERT_TRUE(wait_for(by_test_id("stamp-editor"), false));
+
+  click(o, by_test_id("settings"));
+  ASSERT_TRUE(wait_for(by_test_id("open-settings")));
+  click(o, by_test_id("open-settings"));
+  ASSERT_TRUE(wait_for(by_test_id("settings-dialog")));
+  set_input("settings-theme", "dark");
+  click(o, by_test_id("settings-save"));
+  ASSERT_TRUE(wait_for(by_test_id("settings-dialog"), false));
+  EXPECT_EQ(app().eval("return document.documentElement.dataset.theme ?? null"), "dark");
+  EXPECT_EQ(app().invoke("get_settings").value("theme", ""), "dark");
+  std::this_thread::sleep_for(300ms);
+  screenshot(e2e::source_dir() / "tests" / "output" / "palette-dark.png");
+
+  app().invoke("save_settings", {{"dateFormat", "locale"}, {"defaultZoom", 1}, {"theme", "system"}});
+  app().eval("delete document.documentElement.dataset.theme; return null");
 }
 
 }  // namespace

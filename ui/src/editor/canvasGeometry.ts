@@ -54,6 +54,15 @@ function lineColour(colour: string | null | undefined): string | undefined {
   return paint(colour);
 }
 
+/**
+ * A shape's fill, and whether its inside takes the pointer: an unfilled frame is grabbed on its
+ * stroke (the scene library would otherwise hit its whole inside, drawn or not).
+ */
+function fillOf(colour: string | null | undefined): { fill?: string; fillEnabled: boolean } {
+  const fill = paint(colour);
+  return { fill, fillEnabled: fill !== undefined };
+}
+
 const n = (v: number | null | undefined, fallback: number) => (typeof v === "number" && Number.isFinite(v) ? v : fallback);
 
 interface Common {
@@ -62,12 +71,12 @@ interface Common {
 }
 
 export type ShapeSpec =
-  | { kind: "rect"; props: Common & { x: number; y: number; width: number; height: number; cornerRadius: number; fill?: string; stroke?: string; strokeWidth: number } }
+  | { kind: "rect"; props: Common & { x: number; y: number; width: number; height: number; cornerRadius: number; fill?: string; fillEnabled: boolean; stroke?: string; strokeWidth: number } }
   | { kind: "text"; props: Common & { x: number; y: number; text: string; fontSize: number; fontFamily: string; fontStyle: string; fill: string; align: string; offsetX: number } }
   | { kind: "line"; props: Common & { x: 0; y: 0; points: number[]; stroke?: string; strokeWidth: number; hitStrokeWidth: number } }
-  | { kind: "ellipse"; props: Common & { x: number; y: number; radiusX: number; radiusY: number; fill?: string; stroke?: string; strokeWidth: number } }
+  | { kind: "ellipse"; props: Common & { x: number; y: number; radiusX: number; radiusY: number; fill?: string; fillEnabled: boolean; stroke?: string; strokeWidth: number } }
   | { kind: "image"; props: Common & { x: number; y: number; width: number; height: number; src: string } }
-  | { kind: "path"; props: Common & { x: 0; y: 0; data: string; fill?: string; stroke?: string; strokeWidth: number } };
+  | { kind: "path"; props: Common & { x: 0; y: 0; data: string; fill?: string; fillEnabled: boolean; stroke?: string; strokeWidth: number } };
 
 /**
  * The shape that draws element `el` on a canvas `W` wide.
@@ -94,7 +103,7 @@ export function shapeFor(el: StampElement, _W: number, measure: TextMeasure = es
           width: n(el.w, 50),
           height: n(el.h, 50),
           cornerRadius: n(el.cornerRadius, 0),
-          fill: paint(el.fill),
+          ...fillOf(el.fill),
           stroke: paint(el.stroke),
           strokeWidth: n(el.strokeWidth, 1),
         },
@@ -143,7 +152,7 @@ export function shapeFor(el: StampElement, _W: number, measure: TextMeasure = es
           y: n(el.cy, 0),
           radiusX: n(el.rx, 20),
           radiusY: n(el.ry, 20),
-          fill: paint(el.fill),
+          ...fillOf(el.fill),
           stroke: paint(el.stroke),
           strokeWidth: n(el.strokeWidth, 1),
         },
@@ -156,7 +165,7 @@ export function shapeFor(el: StampElement, _W: number, measure: TextMeasure = es
     case "path":
       return {
         kind: "path",
-        props: { ...common, x: 0, y: 0, data: el.d ?? "", fill: paint(el.fill), stroke: paint(el.stroke), strokeWidth: n(el.strokeWidth, 1) },
+        props: { ...common, x: 0, y: 0, data: el.d ?? "", ...fillOf(el.fill), stroke: paint(el.stroke), strokeWidth: n(el.strokeWidth, 1) },
       };
   }
 }

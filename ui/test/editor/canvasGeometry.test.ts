@@ -36,7 +36,9 @@ describe("stage geometry", () => {
 describe("shapes per kind", () => {
   const W = 200;
   it.each<[string, StampElement, Record<string, unknown>]>([
-    ["rect with defaults", { type: "rect" } as unknown as StampElement, { x: 0, y: 0, width: 50, height: 50, fill: undefined, stroke: undefined, opacity: 1, rotation: 0 }],
+    ["rect with defaults", { type: "rect" } as unknown as StampElement, { x: 0, y: 0, width: 50, height: 50, fill: undefined, fillEnabled: false, stroke: undefined, opacity: 1, rotation: 0 }],
+    ["a filled rect takes the pointer inside", { type: "rect", x: 0, y: 0, w: 5, h: 5, fill: "#ff0000" }, { fill: "#ff0000", fillEnabled: true }],
+    ["an unfilled ellipse is grabbed on its stroke only", { type: "ellipse", cx: 0, cy: 0, rx: 5, ry: 5, fill: "none", stroke: "#000000" }, { fill: undefined, fillEnabled: false }],
     ["rect, 'none' and 'transparent' paint nothing", { type: "rect", x: 1, y: 2, w: 3, h: 4, fill: "none", stroke: "transparent", cornerRadius: 2, opacity: 0.5, rotation: 10 }, { x: 1, y: 2, width: 3, height: 4, fill: undefined, stroke: undefined, cornerRadius: 2, opacity: 0.5, rotation: 10 }],
     ["line through its ends at the origin, black without stroke, 10-unit hit area", { type: "line", x1: 1, y1: 2, x2: 3, y2: 4 }, { x: 0, y: 0, points: [1, 2, 3, 4], stroke: "#000", strokeWidth: 1, hitStrokeWidth: 10 }],
     ["ellipse with default radii", { type: "ellipse", cx: 5, cy: 6 } as unknown as StampElement, { x: 5, y: 6, radiusX: 20, radiusY: 20 }],
