@@ -171,6 +171,7 @@ export function AppFrame() {
           onImportStamp={palette.onImportStamp}
           onCreateStamp={palette.onCreateStamp}
           onDragStart={onDragStart}
+          onPlaceStamp={(template) => dispatch({ type: "placeInMiddle", template, id: newStampId() })}
           onMoveStamp={palette.onMoveStamp}
           onResetStamps={palette.onResetStamps}
           notice={palette.notice}

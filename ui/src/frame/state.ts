@@ -1,7 +1,14 @@
 // The frame's state and its transitions, as a pure reducer.
 import type { DocumentInfo, FieldValues, StampTemplate } from "../ipc/records";
 import { pageEntry } from "../viewer/geometry";
-import { keepOnPage, nudged, placementAtPoint, placementBox, type DropTarget } from "../viewer/placement";
+import {
+  keepOnPage,
+  nudged,
+  placementAtPoint,
+  placementBox,
+  placementSize,
+  type DropTarget,
+} from "../viewer/placement";
 import { canRedo, canUndo, record, redo, undo, type History } from "./history";
 import { templateFields } from "../editor/fields";
 import { makePlacedStamp, moveStamp, removeStamp, type PlacedStamp } from "./placedStamps";
@@ -102,6 +109,7 @@ export type FrameAction =
   | { type: "setZoom"; zoom: number }
   | { type: "arm"; template: StampTemplate | null }
   | { type: "pageClick"; x: number; y: number; pageIndex: number; id?: string }
+  | { type: "placeInMiddle"; template: StampTemplate; id: string }
   | { type: "fieldValuesSubmitted"; values: FieldValues; id: string }
   | { type: "fieldValuesCancelled" }
   | { type: "addPlacedStamp"; template: StampTemplate; values: FieldValues; x: number; y: number; pageIndex: number; id: string }
@@ -248,6 +256,17 @@ export function frameReducer(state: FrameState, action: FrameAction): FrameState
       if (!page || state.readOnly) return state;
       const box = placementAtPoint(template, action.x, action.y, page);
       return placeOrAsk(state, template, box, action.pageIndex, action.id ?? "");
+    }
+    case "placeInMiddle": {
+      // From the keyboard: the stamp in the middle of the page shown.
+      const page = pageEntry(state.doc, state.currentPage);
+      if (!page || state.readOnly) return state;
+      const size = placementSize(action.template);
+      const box = keepOnPage(
+        { x: (page.width - size.width) / 2, y: (page.height - size.height) / 2, ...size, rotation: action.template.rotation },
+        page,
+      );
+      return placeOrAsk(state, action.template, box, state.currentPage, action.id);
     }
     case "fieldValuesSubmitted":
       return submitValues(state, action.values, action.id);

@@ -1,5 +1,5 @@
 import { FileOutput, Pencil } from "lucide-react";
-import type { MouseEvent } from "react";
+import type { KeyboardEvent, MouseEvent } from "react";
 import type { StampTemplate } from "../editor/types";
 import { templateFields } from "../editor/fields";
 import { stampTestId } from "./testIds";
@@ -14,6 +14,8 @@ export interface StampCardProps {
   /** just imported: drawn out for a moment */
   fresh?: boolean;
   onContextMenu: (template: StampTemplate, x: number, y: number) => void;
+  /** Enter on the focused card (Space arms it, as a click does) */
+  onPlace?: (template: StampTemplate) => void;
 }
 
 /** The armed look in the template's colour: its border, and its colour at "15" alpha behind. */
@@ -23,7 +25,7 @@ export function armedStyle(template: StampTemplate, armed: boolean) {
 }
 
 /** One template in the palette: name, field labels, the edit button. */
-export function StampCard({ template, armed, onPress, onClick, onEdit, onExport, fresh = false, onContextMenu }: StampCardProps) {
+export function StampCard({ template, armed, onPress, onClick, onEdit, onExport, fresh = false, onContextMenu, onPlace }: StampCardProps) {
   const labels = templateFields(template).map((f) => f.label).join(", ");
   const press = (e: MouseEvent) => {
     if (e.button !== 0) return;
@@ -31,8 +33,22 @@ export function StampCard({ template, armed, onPress, onClick, onEdit, onExport,
     e.preventDefault();
     onPress(template, e.clientX, e.clientY);
   };
+  const key = (e: KeyboardEvent) => {
+    if (e.target !== e.currentTarget) return; // the card's own buttons keep their keys
+    if (e.key === "Enter" && onPlace) {
+      e.preventDefault();
+      onPlace(template);
+    } else if (e.key === "Enter" || e.key === " ") {
+      e.preventDefault();
+      onClick(template);
+    }
+  };
   return (
     <div
+      tabIndex={0}
+      role="button"
+      aria-pressed={armed}
+      onKeyDown={key}
       className={["stamp-card", armed ? "armed" : "", fresh ? "fresh" : ""].filter(Boolean).join(" ")}
       data-template-id={template.id}
       style={armedStyle(template, armed)}

@@ -32,6 +32,8 @@ export interface StampPaletteProps {
   onResetStamps: () => void;
   /** a template just added to the library from a file: announced and scrolled into view */
   notice?: PaletteNotice | null;
+  /** Enter on a focused card: place the template on the page shown */
+  onPlaceStamp?: (template: StampTemplate) => void;
 }
 
 export interface PaletteNotice {
@@ -193,6 +195,7 @@ export function StampPalette(props: StampPaletteProps) {
               if (!pressBecameDrag()) props.onSelectStamp(armed ? null : tpl);
             }}
             onEdit={props.onEditStamp}
+            onPlace={props.onPlaceStamp}
             onExport={(tpl) => props.onExportStamp(tpl.id)}
             fresh={notice?.id === t.id}
             onContextMenu={(tpl, x, y) => setMenu((s) => openMenu(s, x, y, tpl))}

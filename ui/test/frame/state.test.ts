@@ -241,3 +241,20 @@ describe("undo, redo and unsaved changes", () => {
     expect(s.selectedStampId).toBeNull();
   });
 });
+
+describe("placing from the keyboard", () => {
+  it.each([
+    // template, expected x, y (the stamp's middle on the page's middle)
+    [plain, (612 - 200) / 2, (792 - 40) / 2],
+  ])("places a template without fields in the middle of the page", (template, x, y) => {
+    const s = frameReducer(opened({ currentPage: 1 }), { type: "placeInMiddle", template, id: "k" });
+    expect(s.placedStamps).toEqual([expect.objectContaining({ id: "k", x, y, page_index: 1 })]);
+  });
+
+  it("asks for the values of a template with fields, and places nothing on a view-only document", () => {
+    const s = frameReducer(opened(), { type: "placeInMiddle", template: withField, id: "k" });
+    expect(s.pendingPlacement).toMatchObject({ template: withField, pageIndex: 0 });
+    const viewOnly = frameReducer(opened({ readOnly: true }), { type: "placeInMiddle", template: plain, id: "k" });
+    expect(viewOnly.placedStamps).toHaveLength(0);
+  });
+});

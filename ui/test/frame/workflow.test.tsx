@@ -189,3 +189,17 @@ describe("menus, keys and dialogs", () => {
     expect(overlay.className).toContain("above-editor");
   });
 });
+
+describe("the palette from the keyboard", () => {
+  it("cards take the focus; Enter places, Space arms", async () => {
+    setup();
+    await openWithStamps(0);
+    const card = await screen.findByTestId("stamp-paid");
+    expect(card.tabIndex).toBe(0);
+    card.focus();
+    fireEvent.keyDown(card, { key: "Enter" });
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(1);
+    fireEvent.keyDown(screen.getByTestId("stamp-approved-by"), { key: " " });
+    expect(screen.getByText("Click page to place: Approved By")).toBeTruthy();
+  });
+});
