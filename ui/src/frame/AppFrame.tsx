@@ -128,12 +128,15 @@ export function AppFrame() {
           />
         }
       />
-      <ErrorToast message={frame.errorMessage} />
-      <NoticeToast
-        notice={frame.notice}
-        onOpenFolder={(path) => windowOp({ action: "open_folder", data: { path } })}
-        onDismiss={frame.dismissNotice}
-      />
+      {/* At the foot of the window: never over the header or the page's toolbar. */}
+      <div className="toast-area">
+        <ErrorToast message={frame.errorMessage} onDismiss={frame.dismissError} />
+        <NoticeToast
+          notice={frame.notice}
+          onOpenFolder={(path) => windowOp({ action: "open_folder", data: { path } })}
+          onDismiss={frame.dismissNotice}
+        />
+      </div>
       {state.busy && <div className="loading-bar" data-testid="loading-bar" />}
       <div className="app-body">
         <ThumbnailRail

@@ -1,8 +1,13 @@
-export function ErrorToast({ message }: { message: string | null }) {
+export function ErrorToast({ message, onDismiss }: { message: string | null; onDismiss?: () => void }) {
   if (message === null) return null;
   return (
-    <div className="error-toast" role="alert" data-testid="error-toast">
-      {message}
+    <div className="error-toast" role="alert">
+      <span data-testid="error-toast">{message}</span>
+      {onDismiss && (
+        <button type="button" className="toast-close" title="Dismiss" aria-label="Dismiss" onClick={onDismiss}>
+          ×
+        </button>
+      )}
     </div>
   );
 }

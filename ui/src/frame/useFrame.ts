@@ -2,6 +2,7 @@ import { useCallback, useMemo, useReducer, useRef } from "react";
 import { errorText, invokeCommand } from "../ipc/invoke";
 import type { DocumentInfo, StampTemplate } from "../ipc/records";
 import { windowOp } from "../ipc/windowOps";
+import { fileName } from "./documentName";
 import { frameReducer, initialFrameState, planOpen, type FrameAction, type FrameState } from "./state";
 import { useErrorToast } from "./useErrorToast";
 import { useNotice, type Notice } from "./useNotice";
@@ -14,6 +15,7 @@ export interface FrameApi {
   dispatch: (action: FrameAction) => void;
   errorMessage: string | null;
   showError: (text: string) => void;
+  dismissError: () => void;
   notice: Notice | null;
   showNotice: (text: string, path?: string | null) => void;
   dismissNotice: () => void;
@@ -28,7 +30,7 @@ export interface FrameApi {
 
 export function useFrame(): FrameApi {
   const [state, dispatch] = useReducer(frameReducer, initialFrameState);
-  const { errorMessage, showError } = useErrorToast();
+  const { errorMessage, showError, dismissError } = useErrorToast();
   const { notice, showNotice, dismissNotice } = useNotice();
   const stateRef = useRef(state);
   stateRef.current = state;
@@ -95,7 +97,7 @@ export function useFrame(): FrameApi {
       try {
         applyOpened(await invokeCommand<DocumentInfo | null>("open_pdf_direct", { path }));
       } catch (error) {
-        showError(errorText(error));
+        showError(`Could not open ${fileName(path)}: ${errorText(error)}`);
       } finally {
         dispatch({ type: "setBusy", busy: false });
       }
@@ -113,6 +115,7 @@ export function useFrame(): FrameApi {
       dispatch,
       errorMessage,
       showError,
+      dismissError,
       notice,
       showNotice,
       dismissNotice,
@@ -129,6 +132,7 @@ export function useFrame(): FrameApi {
       latest,
       errorMessage,
       showError,
+      dismissError,
       notice,
       showNotice,
       dismissNotice,

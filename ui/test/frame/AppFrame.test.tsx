@@ -49,7 +49,7 @@ describe("AppFrame", () => {
     expect(screen.queryByTestId("save-as")).toBeNull();
   });
 
-  it("shows an error for 5 seconds; a newer error replaces it and gets its full time", async () => {
+  it("keeps an error until it is dismissed; a newer error replaces it", async () => {
     vi.useFakeTimers();
     let n = 0;
     native = installNative(
@@ -69,12 +69,10 @@ describe("AppFrame", () => {
     });
     expect(screen.getByTestId("error-toast").textContent).toBe("Failed to read stamps: 2");
     await act(async () => {
-      vi.advanceTimersByTime(4999);
+      vi.advanceTimersByTime(60_000);
     });
     expect(screen.getByTestId("error-toast").textContent).toBe("Failed to read stamps: 2");
-    await act(async () => {
-      vi.advanceTimersByTime(1);
-    });
+    fireEvent.click(screen.getByTitle("Dismiss"));
     expect(screen.queryByTestId("error-toast")).toBeNull();
   });
 
@@ -294,7 +292,7 @@ describe("AppFrame", () => {
     await act(async () => {
       await w.__vellumark_open_at_start("/x.txt");
     });
-    expect(screen.getByTestId("error-toast").textContent).toBe("Failed to load PDF: not a PDF");
+    expect(screen.getByTestId("error-toast").textContent).toBe("Could not open x.txt: Failed to load PDF: not a PDF");
   });
 
   it("opens the feedback dialog on the support menu event and from the settings menu", async () => {
