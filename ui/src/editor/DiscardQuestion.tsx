@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "react";
+import { useEscape } from "../dialogs/useEscape";
 
 export interface DiscardQuestionProps {
   onKeep: () => void;
@@ -8,6 +9,7 @@ export interface DiscardQuestionProps {
 /** Asked when the editor is cancelled with changes that are not saved. */
 export function DiscardQuestion({ onKeep, onDiscard }: DiscardQuestionProps) {
   const keep = useRef<HTMLButtonElement>(null);
+  useEscape(onKeep);
   useEffect(() => keep.current?.focus(), []);
   return (
     <div className="editor-question-overlay" onMouseDown={(e) => e.target === e.currentTarget && onKeep()}>

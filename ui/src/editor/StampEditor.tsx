@@ -10,6 +10,7 @@ import { ElementProperties } from "./ElementProperties";
 import { decodeInPage, importImage, type DecodeSize, type Invoke } from "./imageImport";
 import { LayerList } from "./LayerList";
 import { cascaded } from "./newElements";
+import { useEscape } from "../dialogs/useEscape";
 import { DiscardQuestion } from "./DiscardQuestion";
 import { canRedo, canUndo, createTemplateEditorModel, getTemplate, hasUnsavedChanges } from "./templateEditorModel";
 import { TemplateSection } from "./TemplateSection";
@@ -54,6 +55,8 @@ export function StampEditor({
     if (hasUnsavedChanges(model, opened)) setAskDiscard(true);
     else onClose();
   };
+  // Escape is Cancel (asking first when there are unsaved changes).
+  useEscape(cancel);
   const rotation = model.template.rotation ?? 0;
   const { addElement } = ed;
 

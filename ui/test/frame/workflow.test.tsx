@@ -179,6 +179,15 @@ describe("menus, keys and dialogs", () => {
     expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(0);
   });
 
+  it("Escape closes the template editor when nothing in it changed", async () => {
+    setup();
+    fireEvent.contextMenu(await screen.findByTestId("stamp-paid"));
+    fireEvent.click(screen.getByText("Edit"));
+    expect(await screen.findByTestId("stamp-editor")).toBeTruthy();
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(screen.queryByTestId("stamp-editor")).toBeNull();
+  });
+
   it("Contact Support while the editor is open shows the feedback form above it", async () => {
     setup();
     fireEvent.contextMenu(await screen.findByTestId("stamp-paid"));
