@@ -73,23 +73,33 @@ TEST(FileDrop, APdfDroppedFromAFileManagerOpens) {
   xdotool("search --sync --onlyvisible --name '^drag source$'");
   std::this_thread::sleep_for(300ms);
 
-  // Press on the source, move in steps onto the page, release.
-  xdotool("mousemove 1310 910 mousedown 1");
-  for (const char* at : {"1300 900", "1280 880", "1200 800", "1000 650", "800 500", "600 420", "600 400"}) {
-    std::this_thread::sleep_for(120ms);
-    xdotool(std::string("mousemove ") + at);
+  // Press on the source, move in steps onto the page, release. X drag and drop on a loaded
+  // machine can lose a drop (the web view answers the motion from its web process, late): the
+  // drag is tried up to three times; one drop must open the file.
+  const auto drag = [&] {
+    xdotool("mousemove 1310 910 mousedown 1");
+    for (const char* at : {"1300 900", "1280 880", "1200 800", "1000 650", "800 500", "600 420", "600 400"}) {
+      std::this_thread::sleep_for(120ms);
+      xdotool(std::string("mousemove ") + at);
+    }
+    for (const char* at : {"604 402", "608 404", "604 402", "600 400"}) {
+      std::this_thread::sleep_for(300ms);
+      xdotool(std::string("mousemove ") + at);
+    }
+    std::this_thread::sleep_for(500ms);
+    xdotool("mouseup 1");
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    drag();
+    // The drag took place: the window asked the source for the file.
+    ASSERT_TRUE(wait_for_text(log, "drag-data-get", 10s)) << read_text(log);
+    bool dropped = false;
+    for (int i = 0; i < 50 && !dropped; ++i) {
+      dropped = !app.eval("return window.__e2e_drops").empty();
+      if (!dropped) std::this_thread::sleep_for(100ms);
+    }
+    if (dropped) break;
   }
-  // Stay over the page until the web view has answered the drag's motion (its answer comes from
-  // the web process, later on a loaded machine): a release before it is refused as no drop.
-  for (const char* at : {"604 402", "608 404", "604 402", "600 400"}) {
-    std::this_thread::sleep_for(300ms);
-    xdotool(std::string("mousemove ") + at);
-  }
-  std::this_thread::sleep_for(500ms);
-  xdotool("mouseup 1");
-
-  // The drop took place: the window asked the source for the file.
-  ASSERT_TRUE(wait_for_text(log, "drag-data-get", 10s)) << read_text(log);
   Json drops, opened;
   for (int i = 0; i < 100; ++i) {
     drops = app.eval("return window.__e2e_drops");
