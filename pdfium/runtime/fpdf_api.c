@@ -8,7 +8,9 @@
  * PDFium's state outlives a library session.
  *
  * Limits of this build: bitmaps are allocated by the library (FPDFBitmap_CreateEx with an
- * external buffer fails), and a file must be smaller than 4 GiB (wasm32's unsigned long).
+ * external buffer fails), a file must be smaller than 4 GiB (wasm32's unsigned long), and the
+ * form-fill environment calls none of the caller's callbacks (it draws and keeps field values,
+ * nothing interactive).
  */
 #include <stdint.h>
 #include <string.h>
@@ -37,8 +39,11 @@ static void destroy_in_module(void) {
   VM_LEAVE();
 }
 
+static void forget_form_records(void);
+
 FPDF_EXPORT void FPDF_DestroyLibrary(void) {
   if (vm.in_call) return; /* called from inside a callback: refuse, like any re-entry */
+  forget_form_records();
   if (vm.module && !vm.broken) destroy_in_module();
   vm_stop();
 }
@@ -216,5 +221,97 @@ FPDF_EXPORT void* FPDFBitmap_GetBuffer(FPDF_BITMAP bitmap) {
 FPDF_EXPORT void FPDFBitmap_Destroy(FPDF_BITMAP bitmap) {
   VM_ENTER();
   Z_pdfiumZ_FPDFBitmap_Destroy(vm.module, from_handle(bitmap));
+  VM_LEAVE();
+}
+
+FPDF_EXPORT FPDF_BOOL FPDF_GetPageSizeByIndexF(FPDF_DOCUMENT document, int page_index,
+                                               FS_SIZEF* size) {
+  if (!size) return 0;
+  VM_ENTER(0);
+  uint32_t ok = 0;
+  uint32_t out = Z_pdfiumZ_malloc(vm.module, 8);
+  if (out && vm_in_bounds(out, 8)) {
+    ok = Z_pdfiumZ_FPDF_GetPageSizeByIndexF(vm.module, from_handle(document), (uint32_t)page_index,
+                                            out);
+    if (ok) memcpy(size, vm_memory() + out, sizeof *size);
+  }
+  if (out) Z_pdfiumZ_free(vm.module, out);
+  VM_LEAVE();
+  return (FPDF_BOOL)ok;
+}
+
+/* The module-side FPDF_FORMFILLINFO of each live form handle: PDFium keeps the record's address
+ * until FPDFDOC_ExitFormFillEnvironment, which frees it. */
+enum { FORM_RECORD_SIZE = 512, MAX_FORM_RECORDS = 16 };
+static struct {
+  uint32_t handle;
+  uint32_t record;
+} form_records[MAX_FORM_RECORDS];
+
+static void forget_form_records(void) { memset(form_records, 0, sizeof form_records); }
+
+static uint32_t init_form_environment(uint32_t document, int version) {
+  int slot = -1;
+  for (int i = 0; i < MAX_FORM_RECORDS && slot < 0; ++i)
+    if (!form_records[i].handle) slot = i;
+  if (slot < 0) return 0;
+  uint32_t record = Z_pdfiumZ_malloc(vm.module, FORM_RECORD_SIZE);
+  if (!record || !vm_in_bounds(record, FORM_RECORD_SIZE)) return 0;
+  memset(vm_memory() + record, 0, FORM_RECORD_SIZE);
+  uint32_t module_version = (uint32_t)version;
+  memcpy(vm_memory() + record, &module_version, sizeof module_version);
+  uint32_t handle = Z_pdfiumZ_FPDFDOC_InitFormFillEnvironment(vm.module, document, record);
+  if (!handle) {
+    Z_pdfiumZ_free(vm.module, record);
+    return 0;
+  }
+  form_records[slot].handle = handle;
+  form_records[slot].record = record;
+  return handle;
+}
+
+FPDF_EXPORT FPDF_FORMHANDLE FPDFDOC_InitFormFillEnvironment(FPDF_DOCUMENT document,
+                                                             FPDF_FORMFILLINFO* info) {
+  if (!info) return NULL;
+  VM_ENTER(NULL);
+  uint32_t handle = init_form_environment(from_handle(document), info->version);
+  VM_LEAVE();
+  return to_handle(handle);
+}
+
+FPDF_EXPORT void FPDFDOC_ExitFormFillEnvironment(FPDF_FORMHANDLE form) {
+  uint32_t handle = from_handle(form);
+  if (!handle) return;
+  VM_ENTER();
+  Z_pdfiumZ_FPDFDOC_ExitFormFillEnvironment(vm.module, handle);
+  for (int i = 0; i < MAX_FORM_RECORDS; ++i) {
+    if (form_records[i].handle == handle) {
+      Z_pdfiumZ_free(vm.module, form_records[i].record);
+      form_records[i].handle = 0;
+      form_records[i].record = 0;
+    }
+  }
+  VM_LEAVE();
+}
+
+FPDF_EXPORT void FORM_OnAfterLoadPage(FPDF_PAGE page, FPDF_FORMHANDLE form) {
+  VM_ENTER();
+  Z_pdfiumZ_FORM_OnAfterLoadPage(vm.module, from_handle(page), from_handle(form));
+  VM_LEAVE();
+}
+
+FPDF_EXPORT void FORM_OnBeforeClosePage(FPDF_PAGE page, FPDF_FORMHANDLE form) {
+  VM_ENTER();
+  Z_pdfiumZ_FORM_OnBeforeClosePage(vm.module, from_handle(page), from_handle(form));
+  VM_LEAVE();
+}
+
+FPDF_EXPORT void FPDF_FFLDraw(FPDF_FORMHANDLE form, FPDF_BITMAP bitmap, FPDF_PAGE page,
+                              int start_x, int start_y, int size_x, int size_y, int rotate,
+                              int flags) {
+  VM_ENTER();
+  Z_pdfiumZ_FPDF_FFLDraw(vm.module, from_handle(form), from_handle(bitmap), from_handle(page),
+                         (uint32_t)start_x, (uint32_t)start_y, (uint32_t)size_x,
+                         (uint32_t)size_y, (uint32_t)rotate, (uint32_t)flags);
   VM_LEAVE();
 }

@@ -11,6 +11,19 @@ typedef struct fpdf_bitmap_t__* FPDF_BITMAP;
 typedef int FPDF_BOOL;
 typedef unsigned long FPDF_DWORD;
 typedef const char* FPDF_BYTESTRING;
+typedef struct fpdf_form_handle_t__* FPDF_FORMHANDLE;
+
+typedef struct {
+  float width;
+  float height;
+} FS_SIZEF;
+
+/* Only `version` is read: the callbacks that follow it in PDFium's record are host addresses
+ * the module cannot call, so the module gets a record of its own with every callback empty
+ * (PDFium checks each one before calling it). */
+typedef struct {
+  int version;
+} FPDF_FORMFILLINFO;
 
 typedef struct {
   unsigned long m_FileLen;

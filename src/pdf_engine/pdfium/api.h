@@ -12,6 +12,20 @@ using FPDF_BITMAP = struct fpdf_bitmap_t__*;
 using FPDF_BOOL = int;
 using FPDF_DWORD = unsigned long;
 using FPDF_BYTESTRING = const char*;
+using FPDF_FORMHANDLE = struct fpdf_form_handle_t__*;
+
+struct FS_SIZEF {
+  float width;
+  float height;
+};
+
+// The form-fill environment's record of callbacks (fpdf_formfill.h). This product draws fields
+// and reacts to nothing, so every callback stays empty (PDFium checks each before calling it);
+// the slots cover the whole record of every version PDFium documents.
+struct FPDF_FORMFILLINFO {
+  int version = 0;
+  void* callbacks[64] = {};
+};
 
 struct FPDF_FILEACCESS {
   unsigned long m_FileLen;
@@ -28,7 +42,7 @@ inline constexpr unsigned long FPDF_ERR_PASSWORD = 4;
 inline constexpr unsigned long FPDF_ERR_SECURITY = 5;
 inline constexpr unsigned long FPDF_ERR_PAGE = 6;
 
-// FPDF_RenderPageBitmap flag: draw the page's annotations (and form fields' appearances).
+// FPDF_RenderPageBitmap / FPDF_FFLDraw flag: draw the page's annotations.
 inline constexpr int FPDF_ANNOT = 0x01;
 
 struct Api {
@@ -50,6 +64,17 @@ struct Api {
   void* (*FPDFBitmap_GetBuffer)(FPDF_BITMAP bitmap);
   int (*FPDFBitmap_GetStride)(FPDF_BITMAP bitmap);
   void (*FPDFBitmap_Destroy)(FPDF_BITMAP bitmap);
+  // A page's size without loading (and so without parsing) the page.
+  FPDF_BOOL (*FPDF_GetPageSizeByIndexF)(FPDF_DOCUMENT document, int page_index, FS_SIZEF* size);
+  // Form fields: the environment of a loaded document, and drawing its widgets onto a bitmap
+  // after the page itself was rendered.
+  FPDF_FORMHANDLE (*FPDFDOC_InitFormFillEnvironment)(FPDF_DOCUMENT document,
+                                                     FPDF_FORMFILLINFO* info);
+  void (*FPDFDOC_ExitFormFillEnvironment)(FPDF_FORMHANDLE form);
+  void (*FORM_OnAfterLoadPage)(FPDF_PAGE page, FPDF_FORMHANDLE form);
+  void (*FORM_OnBeforeClosePage)(FPDF_PAGE page, FPDF_FORMHANDLE form);
+  void (*FPDF_FFLDraw)(FPDF_FORMHANDLE form, FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x,
+                       int start_y, int size_x, int size_y, int rotate, int flags);
 };
 
 // Applies X to the name of every function of Api, so resolving and checking stay in step with it.
@@ -57,6 +82,9 @@ struct Api {
   X(FPDF_InitLibrary) X(FPDF_DestroyLibrary) X(FPDF_GetLastError) X(FPDF_LoadCustomDocument) \
   X(FPDF_CloseDocument) X(FPDF_GetPageCount) X(FPDF_LoadPage) X(FPDF_ClosePage)              \
   X(FPDF_GetPageWidthF) X(FPDF_GetPageHeightF) X(FPDFBitmap_Create) X(FPDFBitmap_FillRect)   \
-  X(FPDF_RenderPageBitmap) X(FPDFBitmap_GetBuffer) X(FPDFBitmap_GetStride) X(FPDFBitmap_Destroy)
+  X(FPDF_RenderPageBitmap) X(FPDFBitmap_GetBuffer) X(FPDFBitmap_GetStride) X(FPDFBitmap_Destroy) \
+  X(FPDF_GetPageSizeByIndexF) X(FPDFDOC_InitFormFillEnvironment)                             \
+  X(FPDFDOC_ExitFormFillEnvironment) X(FORM_OnAfterLoadPage) X(FORM_OnBeforeClosePage)       \
+  X(FPDF_FFLDraw)
 
 }  // namespace pdf_engine::pdfium

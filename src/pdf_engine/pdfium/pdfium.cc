@@ -1,5 +1,6 @@
 #include "pdf_engine/pdfium/pdfium.h"
 
+#include <atomic>
 #include <utility>
 
 #include "pdf_engine/error.h"
@@ -12,11 +13,23 @@ std::mutex& rendering_mutex() {
   return mutex;
 }
 
+std::atomic<int>& rendering_lock_waiters() {
+  static std::atomic<int> waiters{0};
+  return waiters;
+}
+
 }  // namespace
 
 std::unique_lock<std::mutex> acquire_rendering_lock() {
-  return std::unique_lock<std::mutex>(rendering_mutex());
+  std::unique_lock<std::mutex> lock(rendering_mutex(), std::try_to_lock);
+  if (lock.owns_lock()) return lock;
+  ++rendering_lock_waiters();
+  lock.lock();
+  --rendering_lock_waiters();
+  return lock;
 }
+
+bool rendering_lock_wanted() { return rendering_lock_waiters().load() > 0; }
 
 bool rendering_lock_is_free() {
   std::unique_lock<std::mutex> lock(rendering_mutex(), std::try_to_lock);

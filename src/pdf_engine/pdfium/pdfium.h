@@ -1,9 +1,10 @@
 // The PDFium library handle: the library loaded, its functions resolved, initialised, and the
 // process-wide rendering lock held for as long as the handle lives.
 //
-// PDFium is not safe for concurrent use, and this product loads it per call: create_pdfium
-// blocks until no other handle exists in the process. Releasing the handle destroys PDFium's
-// global state, unloads the file and frees the lock, in that order. No handle is cached.
+// PDFium is not safe for concurrent use: create_pdfium blocks until no other handle exists in
+// the process. Releasing the handle destroys PDFium's global state, unloads the file and frees
+// the lock, in that order. The command line loads it per call; the window's render service
+// keeps one handle between page requests and gives it up as soon as another caller waits.
 #pragma once
 
 #include <memory>
@@ -55,5 +56,8 @@ Api resolve_api(const SharedLibrary& library);
 std::unique_lock<std::mutex> acquire_rendering_lock();
 // True when no handle exists at this moment (never call it while holding a handle yourself).
 bool rendering_lock_is_free();
+// True while another caller waits for the lock: a holder that keeps its handle between uses
+// (the render service) releases it when it sees this.
+bool rendering_lock_wanted();
 
 }  // namespace pdf_engine::pdfium

@@ -37,31 +37,33 @@ util::Pixels to_rgba(const unsigned char* bgra, int stride, PixelSize size) {
 
 }  // namespace
 
-std::string render_page(const pdfium::Pdfium& pdfium, const std::filesystem::path& path,
-                        uint64_t page_index, double scale) {
+util::Pixels draw_page(const pdfium::Api& api, const pdfium::Document& document,
+                       pdfium::FPDF_FORMHANDLE form, uint64_t page_index, double scale) {
   check_scale(scale);
-  const pdfium::Api& api = pdfium.api();
-  const pdfium::Document document(pdfium, path);
-  const pdfium::Page page = document.page(page_index);
+  const pdfium::Page page = document.page(page_index, form);
   const PixelSize size = pixel_size(page.width(), page.height(), scale);
 
-  util::Pixels pixels;
-  {
-    const pdfium::Bitmap bitmap(api, size.width, size.height);
-    if (!bitmap) render_failed(api, "could not create the bitmap");
-    if (!api.FPDFBitmap_FillRect(bitmap.handle(), 0, 0, size.width, size.height, kWhite)) {
-      render_failed(api, "could not clear the bitmap");
-    }
-    api.FPDF_RenderPageBitmap(bitmap.handle(), page.handle(), 0, 0, size.width, size.height, 0,
-                              pdfium::FPDF_ANNOT);
-    // The buffer is valid only until the next call into the library: read the stride first,
-    // then copy the pixels out at once.
-    const int stride = api.FPDFBitmap_GetStride(bitmap.handle());
-    const auto* buffer = static_cast<const unsigned char*>(api.FPDFBitmap_GetBuffer(bitmap.handle()));
-    if (!buffer || stride < size.width * 4) render_failed(api, "the bitmap has no pixels");
-    pixels = to_rgba(buffer, stride, size);
+  const pdfium::Bitmap bitmap(api, size.width, size.height);
+  if (!bitmap) render_failed(api, "could not create the bitmap");
+  if (!api.FPDFBitmap_FillRect(bitmap.handle(), 0, 0, size.width, size.height, kWhite)) {
+    render_failed(api, "could not clear the bitmap");
   }
+  api.FPDF_RenderPageBitmap(bitmap.handle(), page.handle(), 0, 0, size.width, size.height, 0,
+                            pdfium::FPDF_ANNOT);
+  // Form fields are drawn by the form environment, over the page.
+  if (form) {
+    api.FPDF_FFLDraw(form, bitmap.handle(), page.handle(), 0, 0, size.width, size.height, 0,
+                     pdfium::FPDF_ANNOT);
+  }
+  // The buffer is valid only until the next call into the library: read the stride first,
+  // then copy the pixels out at once.
+  const int stride = api.FPDFBitmap_GetStride(bitmap.handle());
+  const auto* buffer = static_cast<const unsigned char*>(api.FPDFBitmap_GetBuffer(bitmap.handle()));
+  if (!buffer || stride < size.width * 4) render_failed(api, "the bitmap has no pixels");
+  return to_rgba(buffer, stride, size);
+}
 
+std::string page_image_text(const util::Pixels& pixels) {
   std::string png;
   try {
     png = util::encode_png(pixels);
@@ -69,6 +71,19 @@ std::string render_page(const pdfium::Pdfium& pdfium, const std::filesystem::pat
     throw EngineError(std::string("Failed to encode PNG: ") + e.what());
   }
   return util::base64_encode(png);
+}
+
+std::string render_page(const pdfium::Pdfium& pdfium, const std::filesystem::path& path,
+                        uint64_t page_index, double scale) {
+  check_scale(scale);
+  const pdfium::Api& api = pdfium.api();
+  const pdfium::Document document(pdfium, path);
+  util::Pixels pixels;
+  {
+    const pdfium::FormFill form(api, document);
+    pixels = draw_page(api, document, form.handle(), page_index, scale);
+  }
+  return page_image_text(pixels);
 }
 
 std::string render_page(const std::filesystem::path& path, uint64_t page_index, double scale) {

@@ -198,6 +198,22 @@ pdfium::Api fake_api() {
   };
   api.FPDFBitmap_GetStride = [](pdfium::FPDF_BITMAP) { return 12; };
   api.FPDFBitmap_Destroy = [](pdfium::FPDF_BITMAP) { events.push_back("destroy bitmap"); };
+  api.FPDFDOC_InitFormFillEnvironment = [](pdfium::FPDF_DOCUMENT, pdfium::FPDF_FORMFILLINFO* info) {
+    events.push_back("init form " + std::to_string(info->version));
+    return static_cast<pdfium::FPDF_FORMHANDLE>(fake(4));
+  };
+  api.FPDFDOC_ExitFormFillEnvironment = [](pdfium::FPDF_FORMHANDLE) { events.push_back("exit form"); };
+  api.FORM_OnAfterLoadPage = [](pdfium::FPDF_PAGE, pdfium::FPDF_FORMHANDLE) {
+    events.push_back("form: page loaded");
+  };
+  api.FORM_OnBeforeClosePage = [](pdfium::FPDF_PAGE, pdfium::FPDF_FORMHANDLE) {
+    events.push_back("form: page closing");
+  };
+  api.FPDF_FFLDraw = [](pdfium::FPDF_FORMHANDLE, pdfium::FPDF_BITMAP, pdfium::FPDF_PAGE, int, int,
+                        int w, int h, int rotate, int flags) {
+    events.push_back("draw fields " + std::to_string(w) + "x" + std::to_string(h) + " rotate " +
+                     std::to_string(rotate) + " flags " + std::to_string(flags));
+  };
   return api;
 }
 
@@ -239,26 +255,32 @@ TEST_F(FakeLibrary, ConvertsBgraRowsToRgbaAndReleasesInOrder) {
   EXPECT_EQ(at(pixels, 1, 0), (Rgba{255, 0, 0, 255}));
   EXPECT_EQ(at(pixels, 0, 1), (Rgba{0, 255, 0, 255}));
   EXPECT_EQ(at(pixels, 1, 1), (Rgba{128, 128, 128, 128}));
-  EXPECT_THAT(events, ::testing::ElementsAre("init", "load document", "load page", "create bitmap",
-                                             "fill white", "render 2x2 rotate 0 flags 1",
-                                             "destroy bitmap", "close page", "close document",
-                                             "destroy library"));
+  EXPECT_THAT(events, ::testing::ElementsAre(
+                          "init", "load document", "init form 1", "load page",
+                          "form: page loaded", "create bitmap", "fill white",
+                          "render 2x2 rotate 0 flags 1", "draw fields 2x2 rotate 0 flags 1",
+                          "destroy bitmap", "form: page closing", "close page", "exit form",
+                          "close document", "destroy library"));
 }
 
 TEST_F(FakeLibrary, BitmapThatCannotBeCreated) {
   bitmap_fails = true;
   EXPECT_EQ(render_error(), "Failed to render page: could not create the bitmap");
-  EXPECT_THAT(events, ::testing::ElementsAre("init", "load document", "load page", "create bitmap",
-                                             "close page", "close document", "destroy library"));
+  EXPECT_THAT(events, ::testing::ElementsAre("init", "load document", "init form 1", "load page",
+                                             "form: page loaded", "create bitmap",
+                                             "form: page closing", "close page", "exit form",
+                                             "close document", "destroy library"));
 }
 
 TEST_F(FakeLibrary, BitmapWithoutPixels) {
   buffer_fails = true;
   EXPECT_EQ(render_error(), "Failed to render page: the bitmap has no pixels");
-  EXPECT_THAT(events, ::testing::ElementsAre("init", "load document", "load page", "create bitmap",
-                                             "fill white", "render 2x2 rotate 0 flags 1",
-                                             "destroy bitmap", "close page", "close document",
-                                             "destroy library"));
+  EXPECT_THAT(events, ::testing::ElementsAre(
+                          "init", "load document", "init form 1", "load page",
+                          "form: page loaded", "create bitmap", "fill white",
+                          "render 2x2 rotate 0 flags 1", "draw fields 2x2 rotate 0 flags 1",
+                          "destroy bitmap", "form: page closing", "close page", "exit form",
+                          "close document", "destroy library"));
 }
 
 TEST_F(FakeLibrary, RefusedSizeAllocatesNothing) {
@@ -272,6 +294,8 @@ TEST_F(FakeLibrary, RefusedSizeAllocatesNothing) {
     }
   }
   EXPECT_EQ(error, "Failed to render page: the image would be larger than 16384 pixels on a side");
-  EXPECT_THAT(events, ::testing::ElementsAre("init", "load document", "load page", "close page",
-                                             "close document", "destroy library"));
+  EXPECT_THAT(events, ::testing::ElementsAre("init", "load document", "init form 1", "load page",
+                                             "form: page loaded", "form: page closing",
+                                             "close page", "exit form", "close document",
+                                             "destroy library"));
 }
