@@ -2,29 +2,31 @@
 
 #include <exception>
 
+#include "commands/passwords.h"
 #include "pdf_engine/annotate/save_outlook.h"
-
-#include "pdf_engine/pdfium/document.h"
-#include "pdf_engine/pdfium/pdfium.h"
-#include "pdf_engine/render/page_image.h"
 #include "pdf_engine/signature/signature.h"
 
 namespace commands::pages {
+namespace {
 
-pdf_engine::model::DocumentInfo describe_document(const std::string& path) {
+// The cache opens the file with the password typed for it in this session, if any.
+std::optional<std::string> use_password(DocumentCache& cache, const std::string& path) {
+  auto password = passwords::of(path);
+  cache.set_password(path, password);
+  return password;
+}
+
+}  // namespace
+
+pdf_engine::model::DocumentInfo describe_document(DocumentCache& cache, const std::string& path) {
+  const auto password = use_password(cache, path);
   pdf_engine::model::DocumentInfo info;
   info.path = path;
-  {
-    const auto pdfium = pdf_engine::pdfium::create_pdfium();
-    const pdf_engine::pdfium::Document document(pdfium, path);
-    const uint64_t count = document.page_count();
-    info.pages.reserve(count);
-    for (uint64_t i = 0; i < count; ++i) {
-      const auto page = document.page(i);
-      info.pages.push_back({i, static_cast<double>(page.width()), static_cast<double>(page.height())});
-    }
-    // Asked while the document and the library are still loaded, as the open sequence has it.
-    info.has_digital_signatures = pdf_engine::signature::has_digital_signatures(path);
+  const auto sizes = cache.page_sizes(path);
+  info.pages.reserve(sizes.size());
+  for (uint64_t i = 0; i < sizes.size(); ++i) {
+    info.pages.push_back(
+        {i, static_cast<double>(sizes[i].width), static_cast<double>(sizes[i].height)});
   }
   try {
     auto outlook = pdf_engine::annotate::save_outlook(path);
@@ -35,15 +37,52 @@ pdf_engine::model::DocumentInfo describe_document(const std::string& path) {
     // PDFium reads what qpdf cannot: then saving fails later with the reader's own text
   }
   info.page_count = info.pages.size();
+  info.has_digital_signatures = password
+                                    ? pdf_engine::signature::has_digital_signatures(path, *password)
+                                    : pdf_engine::signature::has_digital_signatures(path);
   return info;
 }
 
+pdf_engine::model::DocumentInfo describe_document(const std::string& path) {
+  DocumentCache cache;
+  return describe_document(cache, path);
+}
+
+std::string get_page(DocumentCache& cache, const std::string& path, uint64_t page_index,
+                     double scale) {
+  use_password(cache, path);
+  return cache.page_image(path, page_index, scale);
+}
+
 std::string get_page(const std::string& path, uint64_t page_index, double scale) {
-  return pdf_engine::render::render_page(path, page_index, scale);
+  DocumentCache cache;
+  return get_page(cache, path, page_index, scale);
+}
+
+std::string get_thumbnail(DocumentCache& cache, const std::string& path, uint64_t page_index) {
+  use_password(cache, path);
+  return cache.page_image(path, page_index, kThumbnailScale);
 }
 
 std::string get_thumbnail(const std::string& path, uint64_t page_index) {
-  return pdf_engine::render::render_page(path, page_index, kThumbnailScale);
+  DocumentCache cache;
+  return get_thumbnail(cache, path, page_index);
+}
+
+pdf_engine::model::DocumentInfo unlock_document(DocumentCache& cache, const std::string& path,
+                                                const std::string& password) {
+  const auto before = passwords::of(path);
+  passwords::remember(path, password);
+  try {
+    return describe_document(cache, path);
+  } catch (...) {
+    if (before) {
+      passwords::remember(path, *before);
+    } else {
+      passwords::forget(path);
+    }
+    throw;
+  }
 }
 
 }  // namespace commands::pages

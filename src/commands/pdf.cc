@@ -59,13 +59,18 @@ bool save_with_dialog(Dialogs& dialogs, const char* suggested, Write write) {
 
 }  // namespace
 
-std::optional<DocumentInfo> open_pdf(Dialogs& dialogs) {
+std::optional<DocumentInfo> open_pdf(
+    Dialogs& dialogs, const std::function<DocumentInfo(const std::string& path)>& describe) {
   const dirs::LastDirectories remembered = dirs::load_dirs();
   const std::optional<std::string> chosen = dialogs.open_file(pdf_dialog(remembered.open));
   if (!chosen) return std::nullopt;
   const fs::path path = dialog_path(*chosen);
   remember_open(parent_text(path));  // before reading: kept even if the file fails to open
-  return pages::describe_document(path.native());
+  return describe(path.native());
+}
+
+std::optional<DocumentInfo> open_pdf(Dialogs& dialogs) {
+  return open_pdf(dialogs, [](const std::string& path) { return pages::describe_document(path); });
 }
 
 DocumentInfo open_pdf_direct(const std::string& path) { return pages::describe_document(path); }

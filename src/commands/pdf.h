@@ -7,6 +7,7 @@
 // replacement-character text (util::path_text) is only what goes back to the page.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +25,11 @@ inline constexpr const char* kSaveSuggestedName = "stamped.pdf";
 inline constexpr const char* kFlattenSuggestedName = "flattened.pdf";
 
 // Open dialog (filter "PDF Files", starting in the remembered open directory); remembers the
-// chosen file's directory before reading it, then describes the document.
+// chosen file's directory before reading it, then describes the document (with `describe`
+// when given: the window's render service).
 std::optional<DocumentInfo> open_pdf(Dialogs& dialogs);
+std::optional<DocumentInfo> open_pdf(
+    Dialogs& dialogs, const std::function<DocumentInfo(const std::string& path)>& describe);
 
 // Describes the document at `path` (no dialog, remembered directories untouched).
 DocumentInfo open_pdf_direct(const std::string& path);

@@ -7,6 +7,7 @@
 #include "bridge/tutorial_bridge.h"
 #include "commands/error.h"
 #include "commands/pages.h"
+#include "commands/passwords.h"
 #include "commands/pdf.h"
 #include "commands/save_document.h"
 #include "commands/settings.h"
@@ -32,18 +33,52 @@ Dialogs& dialogs_of(Context& c) {
 
 // --- The adapters: arguments in, JSON text out. -----------------------------------------------
 
+// Describes the document; when it needs a password, the page hears of it first (event
+// "document-password-needed" with {"path"}) so it can ask for one.
+model::DocumentInfo describe_or_ask(Context& c, const std::string& path,
+                                    const std::function<model::DocumentInfo()>& describe) {
+  try {
+    return describe();
+  } catch (const std::exception& e) {
+    if (c.emit && passwords::needs_password(e.what())) {
+      Json payload = Json::object();
+      payload["path"] = path;
+      c.emit("document-password-needed", model::dump(payload, model::Layout::Compact));
+    }
+    throw;
+  }
+}
+
 std::string run_open_pdf(Context& c, const Args&) {
-  auto info = pdf::open_pdf(dialogs_of(c));
+  auto info = pdf::open_pdf(dialogs_of(c), [&c](const std::string& path) {
+    return describe_or_ask(c, path, [&] {
+      return c.describe ? c.describe(path) : pages::describe_document(path);
+    });
+  });
   return info ? model::to_json(*info) : kNull;
 }
-std::string run_open_pdf_direct(Context&, const Args& a) {
-  return model::to_json(pdf::open_pdf_direct(a.get<std::string>(0)));
+std::string run_open_pdf_direct(Context& c, const Args& a) {
+  const std::string& path = a.get<std::string>(0);
+  return model::to_json(describe_or_ask(c, path, [&] {
+    return c.pages ? pages::describe_document(*c.pages, path) : pdf::open_pdf_direct(path);
+  }));
 }
-std::string run_get_page(Context&, const Args& a) {
-  return text_json(pages::get_page(a.get<std::string>(0), a.get<uint64_t>(1), a.get<double>(2)));
+std::string run_unlock_pdf(Context& c, const Args& a) {
+  const std::string& path = a.get<std::string>(0);
+  const std::string& password = a.get<std::string>(1);
+  if (c.pages) return model::to_json(pages::unlock_document(*c.pages, path, password));
+  pages::DocumentCache cache;
+  return model::to_json(pages::unlock_document(cache, path, password));
 }
-std::string run_get_thumbnail(Context&, const Args& a) {
-  return text_json(pages::get_thumbnail(a.get<std::string>(0), a.get<uint64_t>(1)));
+std::string run_get_page(Context& c, const Args& a) {
+  const std::string& path = a.get<std::string>(0);
+  return text_json(c.pages ? pages::get_page(*c.pages, path, a.get<uint64_t>(1), a.get<double>(2))
+                           : pages::get_page(path, a.get<uint64_t>(1), a.get<double>(2)));
+}
+std::string run_get_thumbnail(Context& c, const Args& a) {
+  const std::string& path = a.get<std::string>(0);
+  return text_json(c.pages ? pages::get_thumbnail(*c.pages, path, a.get<uint64_t>(1))
+                           : pages::get_thumbnail(path, a.get<uint64_t>(1)));
 }
 std::string run_save_pdf(Context& c, const Args& a) {
   pdf::save_pdf(dialogs_of(c), a.get<std::string>(0), a.get<std::vector<model::SaveStamp>>(1));
@@ -129,10 +164,11 @@ using enum Runs;
 const std::vector<Command>& table() {
   static const std::vector<Command> rows = {
       {"open_pdf", {}, Pool, &run_open_pdf},
-      {"open_pdf_direct", {{"path", Text}}, Inline, &run_open_pdf_direct},
-      {"get_page", {{"path", Text}, {"pageIndex", Index}, {"scale", Number}}, Inline,
+      {"open_pdf_direct", {{"path", Text}}, Render, &run_open_pdf_direct},
+      {"get_page", {{"path", Text}, {"pageIndex", Index}, {"scale", Number}}, Render,
        &run_get_page},
-      {"get_thumbnail", {{"path", Text}, {"pageIndex", Index}}, Inline, &run_get_thumbnail},
+      {"get_thumbnail", {{"path", Text}, {"pageIndex", Index}}, Render, &run_get_thumbnail},
+      {"unlock_pdf", {{"path", Text}, {"password", Text}}, Render, &run_unlock_pdf},
       {"save_pdf", {{"sourcePath", Text}, {"stamps", SaveStamps}}, Pool, &run_save_pdf},
       {"flatten_pdf", {{"sourcePath", Text}, {"stamps", SaveStamps}}, Pool, &run_flatten_pdf},
       {"save_document",

@@ -24,10 +24,16 @@
 namespace bridge {
 class TutorialBridge;
 }
+namespace pdf_engine::render {
+class DocumentCache;
+}
 
 namespace commands {
 
-enum class Runs { Inline, Pool };
+// Inline: on the main thread; Pool: on the worker pool; Render: on the render service's thread
+// (render_service.h), where Context::pages is set. A transport without a render service runs
+// Render commands where it runs Inline ones (they then load the document per call).
+enum class Runs { Inline, Pool, Render };
 
 // How an argument is read from its JSON value.
 enum class ArgType {
@@ -69,6 +75,11 @@ struct Context {
   // Sends an application event to the page (payload as JSON text; empty: none). Callable from
   // any thread; the shell delivers it on the main thread, in order. Empty outside the window.
   std::function<void(std::string event, std::string payload_json)> emit;
+  // The open document kept loaded between page requests; set only in the render service's own
+  // context, used only on its thread. Null elsewhere: page commands then load per call.
+  pdf_engine::render::DocumentCache* pages = nullptr;
+  // Describes a document chosen in the open dialog (pool thread). Empty: describe it here.
+  std::function<pdf_engine::model::DocumentInfo(const std::string& path)> describe;
 };
 
 struct Command {

@@ -18,7 +18,9 @@
 #include "app/settings.h"
 #include "bridge/server.h"
 #include "bridge/tutorial_bridge.h"
+#include "commands/pages.h"
 #include "commands/pdf.h"
+#include "commands/render_service.h"
 #include "commands/table.h"
 #include "shell/asset_store.h"
 #include "shell/font_route.h"
@@ -133,6 +135,15 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
   commands::Context context;
   context.dialogs = dialogs.get();
   context.bridge = slot;
+  // Page work (opening, page images, thumbnails) runs on the render service's thread; the open
+  // dialog's pool thread hands its document to it as well. Declared before the pool, so the
+  // pool's threads are gone before the service stops.
+  commands::RenderService render(context);
+  context.describe = [&render](const std::string& path) {
+    return render.call([&path](pdf_engine::render::DocumentCache& cache) {
+      return commands::pages::describe_document(cache, path);
+    });
+  };
   WorkerPool pool(kPoolThreads);
 
   // A file given on the command line is opened as a dialog choice would be: absolute path,
@@ -152,6 +163,7 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
   auto window = std::make_shared<Window>(std::move(config), context, pool, opener, start_file);
   window->add_scheme_route(kStandardFontRoute, standard_font_route());
   try {
+    window->set_render_service(&render);
     window->create();
     if (gtk_dialogs) gtk_dialogs->set_parent(window->gtk_window());
     window->build_menu();

@@ -1,4 +1,6 @@
 // The page's script messages: commands (inline or on the pool) and the page's own services.
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "shell/main_thread.h"
@@ -45,7 +47,20 @@ void Window::invoke(std::string name, std::string args, PageReply reply) {
     reply.send(envelope(commands::unknown_command(name)));
     return;
   }
-  if (command->runs == commands::Runs::Inline) {
+  if (command->runs == commands::Runs::Render && render_) {
+    // The render thread does the work; the reply comes back to the main thread, which owns it.
+    auto owned = std::make_shared<PageReply>(std::move(reply));
+    render_->submit(
+        commands::render_lane(name),
+        [command, args = std::move(args)](commands::Context& context) {
+          return commands::dispatch(*command, context, args);
+        },
+        [owned](commands::Reply result) mutable {
+          post_to_main([reply = std::move(owned), text = envelope(result)] { reply->send(text); });
+        });
+    return;
+  }
+  if (command->runs != commands::Runs::Pool) {
     reply.send(envelope(commands::dispatch(*command, context_, args)));
     return;
   }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/render_service.h"
 #include "commands/table.h"
 #include "shell/asset_store.h"
 #include "shell/gobject.h"
@@ -52,6 +53,8 @@ class Window : public std::enable_shared_from_this<Window> {
   // The native menu (product, "Edit", "Window", "Help"); part of the setup step.
   void build_menu();
   GtkWindow* gtk_window() const { return window_; }
+  // Page commands (Runs::Render) go to `service` from now on; without one they run inline.
+  void set_render_service(commands::RenderService* service) { render_ = service; }
 
   // Evaluates script in the page once it is ready (queued until then); failures are ignored.
   void evaluate(std::string script);
@@ -93,6 +96,7 @@ class Window : public std::enable_shared_from_this<Window> {
   ShellConfig config_;
   commands::Context& context_;
   WorkerPool& pool_;
+  commands::RenderService* render_ = nullptr;
   UrlOpener opener_;
   std::optional<std::string> start_file_;
 

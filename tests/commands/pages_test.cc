@@ -33,6 +33,58 @@ void write_signed(const fs::path& source, const fs::path& target) {
   w.write();
 }
 
+// A 200 x 200 point page with an interactive form: a push button whose appearance is a blue
+// square at (20, 120)-(80, 180), and a text field at (20, 20)-(180, 60) filled with "WWWW"
+// and no appearance of its own (the form environment makes one from the value).
+void write_form(const fs::path& target) {
+  QPDF doc;
+  doc.emptyPDF();
+  auto page = doc.makeIndirectObject(
+      QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 200] /Resources << >> >>"));
+  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&doc, ""));
+  auto look = QPDFObjectHandle::newStream(&doc, "0 0 1 rg 0 0 60 60 re f\n");
+  look.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  look.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  look.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 60 60]"));
+  auto button = doc.makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (button) /F 4 "
+      "/Rect [20 120 80 180] >>"));
+  button.replaceKey("/AP", QPDFObjectHandle::parse("<< >>"));
+  button.getKey("/AP").replaceKey("/N", look);
+  auto text = doc.makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (WWWW) /F 4 "
+      "/DA (/Helv 24 Tf 0 g) /Rect [20 20 180 60] >>"));
+  button.replaceKey("/P", page);
+  text.replaceKey("/P", page);
+  page.replaceKey("/Annots", QPDFObjectHandle::newArray({button, text}));
+  doc.addPage(page, true);
+  auto form = QPDFObjectHandle::parse(
+      "<< /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv << /Type /Font "
+      "/Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >> >>");
+  form.replaceKey("/Fields", QPDFObjectHandle::newArray({button, text}));
+  doc.getRoot().replaceKey("/AcroForm", form);
+  QPDFWriter w(doc, target.c_str());
+  w.setStaticID(true);
+  w.write();
+}
+
+// Pixels of `image` inside the box (in points, y upward, on a page `page_height` high, drawn
+// at `scale`) for which `test` holds.
+template <typename Test>
+long count_pixels(const util::Pixels& image, double scale, double page_height, double x0,
+                  double y0, double x1, double y1, Test test) {
+  long n = 0;
+  const auto* data = reinterpret_cast<const unsigned char*>(image.data.data());
+  for (int y = static_cast<int>((page_height - y1) * scale); y < (page_height - y0) * scale; ++y) {
+    for (int x = static_cast<int>(x0 * scale); x < x1 * scale; ++x) {
+      if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+      const unsigned char* p = data + (static_cast<size_t>(y) * image.width + x) * image.channels;
+      if (test(p[0], p[1], p[2])) ++n;
+    }
+  }
+  return n;
+}
+
 template <typename F>
 std::string error_of(F&& call) {
   try {
@@ -197,4 +249,31 @@ TEST(PageImages, MissingLibraryFromEveryCommand) {
   EXPECT_EQ(describe, text);
   EXPECT_EQ(page, text);
   EXPECT_EQ(thumbnail, text);
+}
+
+TEST(PageImages, FormFieldsAreDrawnInPagesAndThumbnails) {
+  fixtures::TempDir dir;
+  write_form(dir / "form.pdf");
+  const std::string path = (dir / "form.pdf").string();
+  const auto blue = [](int r, int g, int b) { return b > 200 && r < 80 && g < 80; };
+  const auto ink = [](int r, int g, int b) { return r < 200 && g < 200 && b < 200; };
+  struct Case {
+    const char* what;
+    double scale;
+    std::string image;
+  };
+  const Case cases[] = {{"page at 1", 1, pages::get_page(path, 0, 1)},
+                        {"page at 2", 2, pages::get_page(path, 0, 2)},
+                        {"thumbnail", pages::kThumbnailScale, pages::get_thumbnail(path, 0)}};
+  for (const Case& c : cases) {
+    const auto image = decode(c.image);
+    const double area = c.scale * c.scale;
+    // The button's appearance fills its square; the text field shows its value in ink.
+    EXPECT_GT(count_pixels(image, c.scale, 200, 25, 125, 75, 175, blue), 0.8 * 50 * 50 * area)
+        << c.what;
+    EXPECT_GT(count_pixels(image, c.scale, 200, 20, 20, 180, 60, ink), 0.02 * 160 * 40 * area)
+        << c.what;
+    // Nothing is drawn outside the two fields.
+    EXPECT_EQ(count_pixels(image, c.scale, 200, 100, 100, 200, 200, ink), 0) << c.what;
+  }
 }

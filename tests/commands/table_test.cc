@@ -21,9 +21,10 @@ struct Row {
 // The contract with the page: every command, its argument keys in reading order, where it runs.
 const std::map<std::string, Row> kContract = {
     {"open_pdf", {{}, Runs::Pool}},
-    {"open_pdf_direct", {{"path"}, Runs::Inline}},
-    {"get_page", {{"path", "pageIndex", "scale"}, Runs::Inline}},
-    {"get_thumbnail", {{"path", "pageIndex"}, Runs::Inline}},
+    {"open_pdf_direct", {{"path"}, Runs::Render}},
+    {"get_page", {{"path", "pageIndex", "scale"}, Runs::Render}},
+    {"get_thumbnail", {{"path", "pageIndex"}, Runs::Render}},
+    {"unlock_pdf", {{"path", "password"}, Runs::Render}},
     {"save_pdf", {{"sourcePath", "stamps"}, Runs::Pool}},
     {"flatten_pdf", {{"sourcePath", "stamps"}, Runs::Pool}},
     {"save_document", {{"sourcePath", "stamps", "flatten", "destination"}, Runs::Pool}},

@@ -9,7 +9,7 @@ namespace pdf_engine::render {
 namespace {
 
 [[noreturn]] void refuse(const std::string& reason) {
-  throw EngineError("Failed to render page: " + reason);
+  throw SizeRefused(reason);
 }
 
 }  // namespace

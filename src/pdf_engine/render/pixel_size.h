@@ -3,11 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "pdf_engine/error.h"
 
 namespace pdf_engine::render {
 
 inline constexpr int kMaxSide = 16384;                       // pixels, either side
 inline constexpr uint64_t kMaxPixels = 200'000'000;         // pixels in the whole bitmap
+
+// A request refused for its size or scale, before anything is drawn.
+class SizeRefused : public EngineError {
+ public:
+  explicit SizeRefused(const std::string& reason) : EngineError("Failed to render page: " + reason) {}
+};
 
 struct PixelSize {
   int width = 0;
@@ -15,7 +24,7 @@ struct PixelSize {
   bool operator==(const PixelSize&) const = default;
 };
 
-// Throws EngineError "Failed to render page: " + a plain reason unless `scale` is finite and
+// Throws SizeRefused "Failed to render page: " + a plain reason unless `scale` is finite and
 // above 0. Checked before anything is loaded.
 void check_scale(double scale);
 

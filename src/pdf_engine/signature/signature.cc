@@ -39,15 +39,27 @@ bool signed_form(QPDF& doc) {
 
 }  // namespace
 
-bool has_digital_signatures(const std::filesystem::path& path) {
+namespace {
+
+bool has_digital_signatures(const std::filesystem::path& path, const char* password) {
   try {
     QPDF doc;
     doc.setSuppressWarnings(true);
-    doc.processFile(path.c_str());
+    doc.processFile(path.c_str(), password);
     return signed_form(doc);
   } catch (const std::exception&) {
     return false;
   }
+}
+
+}  // namespace
+
+bool has_digital_signatures(const std::filesystem::path& path) {
+  return has_digital_signatures(path, nullptr);
+}
+
+bool has_digital_signatures(const std::filesystem::path& path, const std::string& password) {
+  return has_digital_signatures(path, password.c_str());
 }
 
 }  // namespace pdf_engine::signature

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace pdf_engine::signature {
 
@@ -11,6 +12,8 @@ namespace pdf_engine::signature {
 // top-level /Fields is a dictionary whose own /FT is the name /Sig held directly. Nothing is
 // validated, and what is not looked at counts as unsigned: the signature value, fields below
 // /Kids, an /FT inherited from a parent or given through a reference, widgets, /Perms.
+// `password` opens an encrypted file (none: opened without one).
 bool has_digital_signatures(const std::filesystem::path& path);
+bool has_digital_signatures(const std::filesystem::path& path, const std::string& password);
 
 }  // namespace pdf_engine::signature

@@ -1,0 +1,120 @@
+#include "commands/render_service.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <utility>
+
+#include "pdf_engine/pdfium/pdfium.h"
+
+namespace commands {
+namespace {
+
+// PDFium runs deep recursions inside its sandbox (call depth capped to fit 8 MiB); give the
+// thread room beyond that whatever the process's default.
+constexpr size_t kStackBytes = 16u << 20;
+// How often an idle service holding the library looks whether someone else waits for it.
+constexpr auto kIdleCheck = std::chrono::milliseconds(20);
+
+}  // namespace
+
+RenderLane render_lane(std::string_view command_name) {
+  if (command_name == "get_page") return RenderLane::Page;
+  if (command_name == "get_thumbnail") return RenderLane::Thumbnail;
+  return RenderLane::Document;
+}
+
+RenderService::RenderService(const Context& context,
+                             pdf_engine::render::DocumentCache::LibraryLoader load_library)
+    : cache_(load_library ? std::move(load_library)
+                          : pdf_engine::render::DocumentCache::LibraryLoader(
+                                [] { return pdf_engine::pdfium::create_pdfium(); })),
+      base_(context) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) throw std::runtime_error("the render thread could not start");
+  pthread_attr_setstacksize(&attr, kStackBytes);
+  const int started = pthread_create(&thread_, &attr, &RenderService::thread_main, this);
+  pthread_attr_destroy(&attr);
+  if (started != 0) throw std::runtime_error("the render thread could not start");
+}
+
+RenderService::~RenderService() {
+  std::deque<Job> dropped[3];
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    dropped[0].swap(documents_);
+    dropped[1].swap(page_);
+    dropped[2].swap(thumbnails_);
+  }
+  wake_.notify_all();
+  pthread_join(thread_, nullptr);
+}
+
+void* RenderService::thread_main(void* self) {
+  static_cast<RenderService*>(self)->serve();
+  return nullptr;
+}
+
+void RenderService::submit(RenderLane lane, Work work, Deliver deliver) {
+  submit_internal(lane, Job{std::move(work), std::move(deliver)});
+}
+
+void RenderService::submit_internal(RenderLane lane, Job job) {
+  std::deque<Job> superseded;
+  {
+    std::lock_guard lock(mutex_);
+    switch (lane) {
+      case RenderLane::Document: documents_.push_back(std::move(job)); break;
+      case RenderLane::Page:
+        superseded.swap(page_);
+        page_.push_back(std::move(job));
+        break;
+      case RenderLane::Thumbnail: thumbnails_.push_back(std::move(job)); break;
+    }
+  }
+  wake_.notify_one();
+  for (Job& old : superseded) old.deliver(Reply{false, kSupersededText});
+}
+
+bool RenderService::next_job(std::unique_lock<std::mutex>& lock, Job& job) {
+  for (;;) {
+    if (stopping_) return false;
+    for (auto* lane : {&documents_, &page_, &thumbnails_}) {
+      if (!lane->empty()) {
+        job = std::move(lane->front());
+        lane->pop_front();
+        return true;
+      }
+    }
+    if (!cache_.holds_library()) {
+      wake_.wait(lock);
+      continue;
+    }
+    wake_.wait_for(lock, kIdleCheck);
+    if (pdf_engine::pdfium::rendering_lock_wanted()) {
+      lock.unlock();
+      cache_.release();
+      lock.lock();
+    }
+  }
+}
+
+void RenderService::serve() {
+  std::unique_lock lock(mutex_);
+  Job job;
+  while (next_job(lock, job)) {
+    lock.unlock();
+    if (pdf_engine::pdfium::rendering_lock_wanted()) cache_.release();
+    Context context = base_;
+    context.pages = &cache_;
+    Reply reply = job.work(context);
+    Deliver deliver = std::move(job.deliver);
+    job = Job{};
+    deliver(std::move(reply));
+    lock.lock();
+  }
+  lock.unlock();
+  cache_.release();
+}
+
+}  // namespace commands

@@ -1,0 +1,98 @@
+// The render service: one thread that does all page work of the window (opening documents,
+// page images, thumbnails) over a DocumentCache that keeps the open document loaded between
+// requests. PDFium is not thread-safe, so one thread is all it gets; the main thread only posts
+// requests and delivers the replies.
+//
+// Requests wait in three lanes, served in this order: documents (open_pdf, open_pdf_direct),
+// the page (get_page), thumbnails (get_thumbnail). In the page lane the newest request wins:
+// a page request still waiting when a newer one comes is answered with kSupersededText at once.
+//
+// While idle, the service gives up the library (and the process-wide rendering lock) as soon
+// as another caller waits for it, so code that loads PDFium itself never waits for long.
+#pragma once
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string_view>
+
+#include "commands/table.h"
+#include "pdf_engine/render/document_cache.h"
+
+namespace commands {
+
+enum class RenderLane { Document, Page, Thumbnail };
+
+// The lane of a command of the table that runs on the render service.
+RenderLane render_lane(std::string_view command_name);
+
+inline constexpr const char* kSupersededText =
+    "Failed to render page: a newer page was asked for before this one was drawn";
+
+class RenderService {
+ public:
+  // Runs on the render thread with a copy of the caller's context (taken when the request
+  // starts) whose `pages` is the service's cache.
+  using Work = std::function<Reply(Context&)>;
+  // Called once on the render thread with the reply; hands it to the caller's thread.
+  using Deliver = std::function<void(Reply)>;
+
+  // `context` must outlive the service.
+  explicit RenderService(const Context& context,
+                         pdf_engine::render::DocumentCache::LibraryLoader load_library = {});
+  // Stops the thread after its current request; requests still waiting are dropped
+  // undelivered (destroyed on the calling thread).
+  ~RenderService();
+  RenderService(const RenderService&) = delete;
+  RenderService& operator=(const RenderService&) = delete;
+
+  void submit(RenderLane lane, Work work, Deliver deliver);
+
+  // Runs `work` on the render thread, in the document lane, and waits for its result (for
+  // pool threads; never call it on the render thread itself). Exceptions are passed on.
+  template <typename F>
+  auto call(F work) -> decltype(work(std::declval<pdf_engine::render::DocumentCache&>()));
+
+ private:
+  struct Job {
+    Work work;
+    Deliver deliver;
+  };
+  static void* thread_main(void* self);
+  void serve();
+  bool next_job(std::unique_lock<std::mutex>& lock, Job& job);
+  void submit_internal(RenderLane lane, Job job);
+
+  pdf_engine::render::DocumentCache cache_;  // render thread only
+  const Context& base_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> documents_, page_, thumbnails_;
+  bool stopping_ = false;
+  pthread_t thread_{};
+};
+
+template <typename F>
+auto RenderService::call(F work) -> decltype(work(std::declval<pdf_engine::render::DocumentCache&>())) {
+  using Result = decltype(work(std::declval<pdf_engine::render::DocumentCache&>()));
+  auto promise = std::make_shared<std::promise<Result>>();
+  auto future = promise->get_future();
+  submit(
+      RenderLane::Document,
+      [work = std::move(work), promise](Context& context) mutable -> Reply {
+        try {
+          promise->set_value(work(*context.pages));
+        } catch (...) {
+          promise->set_exception(std::current_exception());
+        }
+        return {true, {}};
+      },
+      [](Reply) {});
+  return future.get();
+}
+
+}  // namespace commands
