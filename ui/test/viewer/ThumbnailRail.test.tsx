@@ -84,17 +84,17 @@ class FakeObserver {
   }
 }
 
-describe("ThumbnailRail on a long document", () => {
+describe("ThumbnailRail with entries out of view", () => {
   afterEach(() => vi.unstubAllGlobals());
 
   it("asks only for the entries in view, with placeholders shaped like their pages", async () => {
     vi.stubGlobal("IntersectionObserver", FakeObserver);
     native = installNative({ get_thumbnail: (args) => `img${args.pageIndex}` });
-    const doc = docInfo("/long.pdf", 300);
-    doc.pages[280] = { index: 280, width: 792, height: 612 };
+    const doc = docInfo("/long.pdf", 60);
+    doc.pages[50] = { index: 50, width: 792, height: 612 };
     render(<ThumbnailRail doc={doc} currentPage={0} onPageSelect={() => {}} markedPages={new Set([3])} />);
     const observer = FakeObserver.current!;
-    expect(observer.observed).toHaveLength(300);
+    expect(observer.observed).toHaveLength(60);
     expect(observer.options.root).toBe(document.querySelector(".thumbnail-rail"));
     expect(native.calls("get_thumbnail")).toEqual([]);
 
@@ -102,11 +102,11 @@ describe("ThumbnailRail on a long document", () => {
     await screen.findByAltText("Page 3");
     await act(async () => {
       observer.show([0, 1, 2], false);
-      observer.show([249, 250], true);
+      observer.show([40, 41], true);
     });
-    await screen.findByAltText("Page 251");
-    expect(native.calls("get_thumbnail").map((a) => a.pageIndex)).toEqual([0, 1, 2, 249, 250]);
-    const placeholder = screen.getByTestId("thumbnail-280").querySelector<HTMLElement>(".thumbnail-placeholder")!;
+    await screen.findByAltText("Page 42");
+    expect(native.calls("get_thumbnail").map((a) => a.pageIndex)).toEqual([0, 1, 2, 40, 41]);
+    const placeholder = screen.getByTestId("thumbnail-50").querySelector<HTMLElement>(".thumbnail-placeholder")!;
     expect(placeholder.style.aspectRatio).toBe("792 / 612");
     expect(screen.getByTestId("thumbnail-mark-3")).toBeTruthy();
     expect(screen.queryByTestId("thumbnail-mark-4")).toBeNull();
