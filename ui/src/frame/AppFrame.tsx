@@ -17,6 +17,7 @@ import { pageEntry } from "../viewer/geometry";
 import type { StampKeyAction } from "../viewer/stampKeys";
 import { PdfViewer } from "../viewer/PdfViewer";
 import { pagesWithStamps } from "../viewer/geometry";
+import { PasswordPrompt } from "../viewer/PasswordPrompt";
 import { ThumbnailRail } from "../viewer/ThumbnailRail";
 import { ErrorToast } from "./ErrorToast";
 import { useFileDrop } from "./fileDrop";
@@ -211,6 +212,7 @@ export function AppFrame() {
           onClose={palette.onCloseEditor}
         />
       )}
+      <PasswordPrompt onUnlocked={openAtStart} />
       {state.paletteDrag && <DragPreview drag={state.paletteDrag} zoom={state.zoom} />}
       {settingsOpen && (
         <SettingsDialog
