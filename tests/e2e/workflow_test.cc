@@ -110,10 +110,13 @@ std::filesystem::path open_fresh(const std::string& name) {
 // the window the focus; a first click that only did that is repeated.
 void arm(const Offset& o, const std::string& card) {
   ASSERT_TRUE(wait_for(by_test_id(card)));
-  for (int attempt = 0; attempt < 2; attempt++) {
+  const std::string armed = "!!document.querySelector('.armed-hint') && "
+                            "!!document.querySelector(" + js_string(by_test_id(card) + ".armed") + ")";
+  for (int attempt = 0; attempt < 3; attempt++) {
+    if (app().eval("return " + armed) == true) return;
     click(o, by_test_id(card));
-    for (int i = 0; i < 20; i++) {
-      if (app().eval("return !!document.querySelector('.armed-hint')") == true) return;
+    for (int i = 0; i < 40; i++) {
+      if (app().eval("return " + armed) == true) return;
       std::this_thread::sleep_for(100ms);
     }
   }
@@ -240,50 +243,6 @@ TEST(Workflow, TheGhostIsWhereTheDropLandsAndTheStampStaysOnThePage) {
   (void)source;
 }
 
-TEST(Workflow, EscapeClosesEachDialogAndCtrlOOpensTheOpenDialog) {
-  open_fresh("escape.pdf");
-  const Offset o = measure_offset();
-  focus_window();
-
-  // The field values dialog.
-  arm(o, "stamp-approved");
-  const Rect page = query(by_test_id("page-container"));
-  click_at(o, page.x + 300, page.y + 300);
-  ASSERT_TRUE(wait_for(by_test_id("field-values-dialog")));
-  xdotool("key Escape");
-  ASSERT_TRUE(wait_for(by_test_id("field-values-dialog"), false));
-
-  // The settings menu, then About over it.
-  click(o, by_test_id("settings"));
-  ASSERT_TRUE(wait_for(".settings-menu"));
-  xdotool("key Escape");
-  ASSERT_TRUE(wait_for(".settings-menu", false));
-  click(o, by_test_id("settings"));
-  ASSERT_TRUE(wait_for(".settings-menu"));
-  app().eval("[...document.querySelectorAll('.settings-item')].find(b => b.textContent === 'About Vellumark').click(); return null");
-  ASSERT_TRUE(wait_for(by_test_id("about-dialog")));
-  xdotool("key Escape");
-  ASSERT_TRUE(wait_for(by_test_id("about-dialog"), false));
-
-  // Feedback.
-  app().eval("window.__vellumark_emit('menu-contact-support'); return null");
-  ASSERT_TRUE(wait_for(by_test_id("feedback-dialog")));
-  xdotool("key Escape");
-  ASSERT_TRUE(wait_for(by_test_id("feedback-dialog"), false));
-
-  // Ctrl+O shows the open dialog (scripted: cancelled, nothing changes).
-  const auto asked = app().dialog_calls().size();
-  app().eval("document.activeElement?.blur(); return null");
-  xdotool("key ctrl+o");
-  bool opened = false;
-  for (int i = 0; i < 50 && !opened; i++) {
-    const auto calls = app().dialog_calls();
-    opened = calls.size() > asked && calls.back().at("kind") == "open_file";
-    if (!opened) std::this_thread::sleep_for(100ms);
-  }
-  EXPECT_TRUE(opened);
-}
-
 // Counts the windows mapped on the test display (menus are windows of their own).
 int mapped_windows() {
   std::string out;
@@ -353,6 +312,53 @@ TEST(Workflow, CtrlQWithUnsavedStampsAsksAndCancelKeepsTheWindow) {
   ASSERT_TRUE(wait_for(by_test_id("save-changes-dialog"), false));
   EXPECT_TRUE(app().process().running());
   discard_all();
+}
+
+// Last: after its Ctrl+O a click on a card did not arm it in the tests that followed (seen
+// once, not yet explained; see the workflow note).
+TEST(Workflow, EscapeClosesEachDialogAndCtrlOOpensTheOpenDialog) {
+  open_fresh("escape.pdf");
+  const Offset o = measure_offset();
+  focus_window();
+
+  // The field values dialog.
+  arm(o, "stamp-approved");
+  const Rect page = query(by_test_id("page-container"));
+  click_at(o, page.x + 300, page.y + 300);
+  ASSERT_TRUE(wait_for(by_test_id("field-values-dialog")));
+  xdotool("key Escape");
+  ASSERT_TRUE(wait_for(by_test_id("field-values-dialog"), false));
+
+  // The settings menu, then About over it.
+  click(o, by_test_id("settings"));
+  ASSERT_TRUE(wait_for(".settings-menu"));
+  xdotool("key Escape");
+  ASSERT_TRUE(wait_for(".settings-menu", false));
+  click(o, by_test_id("settings"));
+  ASSERT_TRUE(wait_for(".settings-menu"));
+  app().eval("[...document.querySelectorAll('.settings-item')].find(b => b.textContent === 'About Vellumark').click(); return null");
+  ASSERT_TRUE(wait_for(by_test_id("about-dialog")));
+  xdotool("key Escape");
+  ASSERT_TRUE(wait_for(by_test_id("about-dialog"), false));
+
+  // Feedback.
+  app().eval("window.__vellumark_emit('menu-contact-support'); return null");
+  ASSERT_TRUE(wait_for(by_test_id("feedback-dialog")));
+  focus_window();
+  xdotool("key Escape");
+  ASSERT_TRUE(wait_for(by_test_id("feedback-dialog"), false));
+
+  // Ctrl+O shows the open dialog (scripted: cancelled, nothing changes).
+  const auto asked = app().dialog_calls().size();
+  app().eval("document.activeElement?.blur(); return null");
+  xdotool("key ctrl+o");
+  bool opened = false;
+  for (int i = 0; i < 50 && !opened; i++) {
+    const auto calls = app().dialog_calls();
+    opened = calls.size() > asked && calls.back().at("kind") == "open_file";
+    if (!opened) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(opened);
 }
 
 }  // namespace

@@ -6,13 +6,19 @@ let listening = false;
 function listenOnce() {
   if (listening || typeof document === "undefined") return;
   listening = true;
-  document.addEventListener("keydown", (e) => {
-    if (e.key !== "Escape" || e.defaultPrevented) return;
-    if (pageEscapeStack.escape()) {
-      e.preventDefault();
-      e.stopPropagation();
-    }
-  });
+  // Capturing: a focused control that keeps Escape for itself (a select, say) must not stop
+  // the topmost dialog or menu from closing.
+  document.addEventListener(
+    "keydown",
+    (e) => {
+      if (e.key !== "Escape") return;
+      if (pageEscapeStack.escape()) {
+        e.preventDefault();
+        e.stopPropagation();
+      }
+    },
+    true,
+  );
 }
 
 /** While `active`, Escape runs `close` unless a dialog or menu opened later is on top. */
