@@ -1,5 +1,7 @@
 #include "util/module_search.h"
 
+#include "util/dev_search.h"
+
 #include <system_error>
 
 namespace util {
@@ -11,9 +13,7 @@ ModuleSearch build_module_search() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec && !exe.empty()) search.executable = exe;
-#if VM_DEV_MODULE_SEARCH
-  search.build_dir = fs::path(VM_BUILD_MODULE_DIR);
-#endif
+  if (const DevSearch dev = dev_search(); dev.enabled) search.build_dir = fs::path(dev.module_dir);
   return search;
 }
 

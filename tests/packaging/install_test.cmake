@@ -129,8 +129,11 @@ if(NOT pages EQUAL 1 OR NOT width EQUAL 200 OR NOT height EQUAL 100)
 endif()
 
 # Without the installed PDFium and templates, the same commands fail: nothing outside the
-# prefix stood in for them.
+# prefix stood in for them, not even a library planted in the working directory's lib/ (where
+# a development build looks).
 file(RENAME "${prefix}/lib/vellumark/libpdfium.so" "${prefix}/lib/vellumark/libpdfium.so.away")
+file(COPY "${prefix}/lib/vellumark/libpdfium.so.away" DESTINATION "${elsewhere}/lib")
+file(RENAME "${elsewhere}/lib/libpdfium.so.away" "${elsewhere}/lib/libpdfium.so")
 run_installed(rc stdout stderr info "${pdf}")
 if(rc EQUAL 0 OR NOT stderr MATCHES "Could not find PDFium library")
   fail("`vellumark info` without the installed PDFium (${rc}): ${stdout}${stderr}")

@@ -2,14 +2,17 @@
 
 #include <system_error>
 
+#include "util/dev_search.h"
+
 namespace pdf_engine::pdfium {
 
 namespace fs = std::filesystem;
 
 SearchSettings build_search_settings() {
   SearchSettings settings;
-  settings.dev_library_dir = VM_DEV_LIBRARY_DIR;
-  settings.search_working_directory = VM_DEV_LIBRARY_SEARCH != 0;
+  const util::DevSearch dev = util::dev_search();
+  settings.dev_library_dir = dev.library_dir;
+  settings.search_working_directory = dev.enabled;
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec && !exe.empty()) settings.executable = exe;
