@@ -6,6 +6,7 @@
 
 #include "app/settings.h"
 #include "commands/error.h"
+#include "commands/library_lock.h"
 #include "pdf_engine/model/json_value.h"
 #include "util/atomic_file.h"
 
@@ -51,6 +52,7 @@ LastDirectories load_dirs() noexcept {
 
 void save_dirs(const LastDirectories& dirs) noexcept {
   try {
+    LibraryLock lock;
     const auto path = dirs_path();
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);  // failure shows at the write
@@ -61,6 +63,17 @@ void save_dirs(const LastDirectories& dirs) noexcept {
     util::write_file_atomic(path, json.dump(2, ' ', false, Json::error_handler_t::replace));
   } catch (...) {
     // Best effort: the dialogs then simply open where the platform decides.
+  }
+}
+
+void update_dirs(const std::function<void(LastDirectories&)>& change) noexcept {
+  try {
+    LibraryLock lock;
+    LastDirectories dirs = load_dirs();
+    change(dirs);
+    save_dirs(dirs);
+  } catch (...) {
+    // Best effort, as saving is.
   }
 }
 

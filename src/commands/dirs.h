@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,5 +27,10 @@ LastDirectories load_dirs() noexcept;
 // Creates the directory as needed and replaces the file atomically, as a pretty object with
 // exactly "open" then "save" (null when absent). Errors are swallowed. Never throws.
 void save_dirs(const LastDirectories& dirs) noexcept;
+
+// Reads the file, lets `change` alter the entries and writes them back, all under the library
+// lock, so a change of one entry never undoes another made at the same moment. Best effort,
+// like the two above. Never throws.
+void update_dirs(const std::function<void(LastDirectories&)>& change) noexcept;
 
 }  // namespace commands::dirs

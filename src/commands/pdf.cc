@@ -33,16 +33,12 @@ std::optional<std::string> parent_text(const fs::path& path) {
 // Re-reads the file and replaces one entry, so the other is carried over as it is now.
 void remember_open(const std::optional<std::string>& dir) {
   if (!dir) return;
-  dirs::LastDirectories d = dirs::load_dirs();
-  d.open = *dir;
-  dirs::save_dirs(d);
+  dirs::update_dirs([&](dirs::LastDirectories& d) { d.open = *dir; });
 }
 
 void remember_save(const std::optional<std::string>& dir) {
   if (!dir) return;
-  dirs::LastDirectories d = dirs::load_dirs();
-  d.save = *dir;
-  dirs::save_dirs(d);
+  dirs::update_dirs([&](dirs::LastDirectories& d) { d.save = *dir; });
 }
 
 template <typename Write>

@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "commands/error.h"
+#include "commands/library_lock.h"
 #include "pdf_engine/model/json_value.h"
 #include "util/atomic_file.h"
 
@@ -39,6 +40,7 @@ Json load_settings() {
 }
 
 void update_settings(const Json& changes) {
+  LibraryLock lock;  // creates the data directory too
   Json stored = load_settings();
   if (changes.is_object()) {
     for (const auto& [key, value] : changes.items()) stored[key] = value;

@@ -25,7 +25,7 @@ std::filesystem::path settings_path();
 Json load_settings();
 
 // Sets every key of `changes` (an object) in the stored object, keeping the other keys, and
-// replaces the file atomically. Throws CommandError (the read errors above, "Failed to write
+// replaces the file atomically, all under the library lock (library_lock.h). Throws CommandError (the read errors above, "Failed to write
 // settings: ").
 void update_settings(const Json& changes);
 

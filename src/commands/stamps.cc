@@ -10,6 +10,7 @@
 
 #include "app/settings.h"
 #include "commands/error.h"
+#include "commands/library_lock.h"
 #include "pdf_engine/model/json.h"
 #include "util/atomic_file.h"
 #include "util/utf8.h"
@@ -221,6 +222,7 @@ std::vector<StampTemplate> get_stamps() {
 }
 
 void save_stamp_template(const StampTemplate& t) {
+  LibraryLock lock;
   auto user = load_user_templates();
   auto it = std::find_if(user.begin(), user.end(), [&](const StampTemplate& u) { return u.id == t.id; });
   if (it != user.end()) {
@@ -232,6 +234,7 @@ void save_stamp_template(const StampTemplate& t) {
 }
 
 void delete_stamp_template(const std::string& id) {
+  LibraryLock lock;
   const auto bundled = load_bundled_templates();
   const bool is_default = std::any_of(bundled.begin(), bundled.end(),
                                       [&](const StampTemplate& b) { return b.id == id; });
@@ -248,12 +251,14 @@ void delete_stamp_template(const std::string& id) {
 }
 
 void reset_stamps_to_default() {
+  LibraryLock lock;
   remove_if_present(user_templates_path(), "Failed to remove user stamps: ");
   remove_if_present(hidden_stamps_path(), "Failed to remove hidden stamps: ");
   remove_if_present(stamp_order_path(), "Failed to remove stamp order: ");
 }
 
 void set_stamp_order(const std::vector<std::string>& order) {
+  LibraryLock lock;
   write_data_file(stamp_order_path(), kOrderTexts, order);
 }
 
@@ -264,6 +269,7 @@ FieldValues get_field_values() {
 }
 
 void save_field_values(const FieldValues& values) {
+  LibraryLock lock;
   create_data_dir(data_dir());
   write_data_file(field_values_path(), kFieldTexts, values);
 }

@@ -2,7 +2,10 @@
 // defaults, the palette order and the remembered field values.
 //
 // State lives only in four JSON files of the per-user data directory (app::data_dir()); every
-// call reads what it needs afresh and writes whole files atomically. Every function throws
+// call reads what it needs afresh and writes whole files atomically. Each command that changes
+// a file runs under the library lock (library_lock.h), so changes made at the same moment by
+// threads of the window or by other processes (`vellumark templates import`) are applied one
+// after the other and none is lost; readers need no lock, as files are replaced whole. Every function throws
 // CommandError whose what() is the user-facing text ("Failed to read user templates: " + the
 // system's text, ...).
 #pragma once

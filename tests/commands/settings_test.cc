@@ -70,5 +70,27 @@ TEST(SettingsTest, ADamagedFileIsAnErrorForReadingAndCountsAsOffForAutomation) {
   EXPECT_TRUE(error_of([] { load_settings(); }).starts_with("Failed to parse settings: "));
 }
 
+TEST(SettingsTest, OnlyTrueTurnsAutomationOnAndADamagedFileIsAnErrorForUpdates) {
+  vm_test::LibraryEnv env(std::nullopt);
+  struct Case {
+    const char* text;
+    bool on;
+  };
+  const Case cases[] = {
+      {R"({"automation":true})", true},   {R"({"automation":1})", false},
+      {R"({"automation":"true"})", false}, {R"({"automation":null})", false},
+      {R"([true])", false},                {"{not json", false},
+      {R"({"automation":true,"automation":true})", false},
+  };
+  for (const Case& c : cases) {
+    write_all(env.file("settings.json"), c.text);
+    EXPECT_EQ(automation_setting(), c.on) << c.text;
+  }
+  write_all(env.file("settings.json"), "{not json");
+  EXPECT_TRUE(error_of([] { update_settings({{"automation", true}}); })
+                  .starts_with("Failed to parse settings: "));
+  EXPECT_EQ(read_all(env.file("settings.json")), "{not json");  // left as it was
+}
+
 }  // namespace
 }  // namespace commands::settings

@@ -286,7 +286,8 @@ TEST(StampsTest, FailedWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(read_all(env.file("user_stamps.json")), before);
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(env.data())) {
-    names.push_back(e.path().filename().string());
+    // The library's lock file stays; it is no temporary file.
+    if (e.path().filename() != ".lock") names.push_back(e.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"user_stamps.json"}) << "a temporary file was left";
   EXPECT_EQ(listed().back(), "x:X");
