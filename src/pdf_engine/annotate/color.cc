@@ -13,8 +13,8 @@ int hex_digit(char c) {
 }  // namespace
 
 std::optional<Color> parse_hex_color(std::string_view text) {
-  while (!text.empty() && text.front() == '#') text.remove_prefix(1);
-  if (text.size() != 6) return std::nullopt;
+  if (text.size() != 7 || text.front() != '#') return std::nullopt;
+  text.remove_prefix(1);
   double channel[3];
   for (int i = 0; i < 3; ++i) {
     int hi = hex_digit(text[2 * i]);

@@ -12,9 +12,9 @@ struct Color {
   bool operator==(const Color&) const = default;
 };
 
-// Any number of leading '#' (none too), then exactly six hexadecimal digits (either case).
-// Nothing else is a colour: no names, no 3- or 8-digit forms, so "#f80", "red", "none" and
-// "transparent" give nullopt.
+// Exactly "#" and six hexadecimal digits (either case). Nothing else is a colour: no names, no
+// 3- or 8-digit forms, no missing or doubled "#", so "ff8000", "##ff8000", "#f80", "red",
+// "none" and "transparent" give nullopt, as on screen (tests/shared_cases/colors.json).
 std::optional<Color> parse_hex_color(std::string_view text);
 
 }  // namespace pdf_engine::annotate

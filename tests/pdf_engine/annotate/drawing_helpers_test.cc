@@ -41,13 +41,13 @@ TEST(FormatFixed, WritesFixedDecimalsWithoutExponent) {
   for (const auto& c : cases) EXPECT_EQ(format_fixed(c.value, c.decimals), c.text) << c.value;
 }
 
-TEST(ParseHexColor, AcceptsOnlySixHexDigitsAfterHashes) {
+TEST(ParseHexColor, AcceptsOnlyAHashAndSixHexDigits) {
   const Color orange{1, 128 / 255.0, 0};
   struct Case {
     const char* text;
     std::optional<Color> colour;
   } cases[] = {
-      {"#FF8000", orange}, {"##ff8000", orange}, {"ff8000", orange}, {"#Ff8000", orange},
+      {"#FF8000", orange}, {"##ff8000", std::nullopt}, {"ff8000", std::nullopt}, {"#Ff8000", orange},
       {"#f80", std::nullopt}, {"#ff80001", std::nullopt}, {"#ff8000cc", std::nullopt},
       {"transparent", std::nullopt}, {"none", std::nullopt}, {"", std::nullopt},
       {"red", std::nullopt}, {"#ff80g0", std::nullopt}, {"#ff80\xc3\xa9", std::nullopt},

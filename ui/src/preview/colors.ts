@@ -1,4 +1,5 @@
-// Colour helpers for stamp drawings. Colours are "#" and six hexadecimal digits.
+// Colour helpers for stamp drawings. Colours are "#" and six hexadecimal digits; nothing else
+// is one, on screen as in the PDF (tests/shared_cases/colors.json holds both to it).
 
 const HEX6 = /^#[0-9a-fA-F]{6}$/;
 
@@ -7,9 +8,15 @@ export function isHexColor(value: string | null | undefined): value is string {
   return typeof value === "string" && HEX6.test(value);
 }
 
+/** The channels 0-255 of a colour, or null for a text that is not one. */
+export function parseColor(value: string | null | undefined): [number, number, number] | null {
+  if (!isHexColor(value)) return null;
+  return [1, 3, 5].map((i) => parseInt(value.slice(i, i + 2), 16)) as [number, number, number];
+}
+
 function adjust(c: string, channel: (v: number) => number): string {
-  const digits = c.replace("#", "");
-  if (digits.length !== 6 || !/^[0-9a-fA-F]{6}$/.test(digits)) return c;
+  if (!isHexColor(c)) return c;
+  const digits = c.slice(1);
   let out = "#";
   for (let i = 0; i < 6; i += 2) {
     const v = parseInt(digits.slice(i, i + 2), 16);
@@ -20,12 +27,12 @@ function adjust(c: string, channel: (v: number) => number): string {
   return out;
 }
 
-/** Each channel multiplied by k. Other forms than #rrggbb come back unchanged. */
+/** Each channel multiplied by k. Anything that is not a colour comes back unchanged. */
 export function darkenColor(c: string, k: number): string {
   return adjust(c, (v) => v * k);
 }
 
-/** Each channel moved towards 255 by the fraction k. Other forms come back unchanged. */
+/** Each channel moved towards 255 by the fraction k. Anything that is not a colour comes back unchanged. */
 export function lightenColor(c: string, k: number): string {
   return adjust(c, (v) => v + (255 - v) * k);
 }

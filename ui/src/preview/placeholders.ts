@@ -1,10 +1,12 @@
 import type { FieldValues } from "../ipc/records";
 
 /**
- * Replaces "{{key}}" by the field's value and then "{{name}}" by the template name, in one
- * pass over the original text: an inserted value is never searched again, so a value that
- * holds "{{other}}" or "$&" stays as typed. Fields come first, so a field named "name" wins
- * over the template name; placeholders without a value stay as written.
+ * Replaces "{{key}}" by the field's value and "{{name}}" by the template name, in one pass over
+ * the original text: an inserted value is never searched again, so a value that holds
+ * "{{other}}" or "$&" stays as typed. At each "{{" the fields come first (a field named "name"
+ * wins over the template name; where several keys match there, the longest), then "{{name}}",
+ * which needs a name that is not empty. Placeholders without a value stay as written. The PDF
+ * writer follows the same rule (tests/shared_cases/placeholders.json holds both to it).
  */
 export function fillPlaceholders(
   text: string,
@@ -14,28 +16,30 @@ export function fillPlaceholders(
   const entries = Object.entries(fields ?? {});
   const nameToken = "{{name}}";
   let out = "";
-  let i = 0;
-  while (i < text.length) {
-    if (text.startsWith("{{", i)) {
-      let replaced = false;
-      for (const [key, value] of entries) {
-        const token = "{{" + key + "}}";
-        if (text.startsWith(token, i)) {
-          out += String(value);
-          i += token.length;
-          replaced = true;
-          break;
-        }
-      }
-      if (replaced) continue;
-      if (name && text.startsWith(nameToken, i)) {
-        out += name;
-        i += nameToken.length;
-        continue;
-      }
+  let plain = 0; // start of the text not yet copied
+  let i = text.indexOf("{{");
+  while (i !== -1 && i + 4 <= text.length) {
+    let best: [string, string] | undefined;
+    for (const entry of entries) {
+      const key = entry[0];
+      if ((!best || key.length > best[0].length) && text.startsWith("{{" + key + "}}", i)) best = entry;
     }
-    out += text[i];
-    i += 1;
+    let value: string | undefined;
+    let length = 0;
+    if (best) {
+      value = String(best[1]);
+      length = best[0].length + 4;
+    } else if (name && text.startsWith(nameToken, i)) {
+      value = name;
+      length = nameToken.length;
+    }
+    if (value === undefined) {
+      i = text.indexOf("{{", i + 1);
+      continue;
+    }
+    out += text.slice(plain, i) + value;
+    plain = i + length;
+    i = text.indexOf("{{", plain);
   }
-  return out;
+  return out + text.slice(plain);
 }

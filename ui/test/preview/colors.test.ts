@@ -7,7 +7,6 @@ describe("darkenColor and lightenColor", () => {
     ["#ffffff", 0.5, "#808080"], // 127.5 rounds up
     ["#000000", 0.6, "#000000"],
     ["#FF8000", 1, "#ff8000"],
-    ["5533cc", 0.6, "#331f7a"],
   ])("darkenColor(%s, %s) = %s", (c, k, want) => {
     expect(darkenColor(c, k)).toBe(want);
   });
@@ -20,7 +19,8 @@ describe("darkenColor and lightenColor", () => {
     expect(lightenColor(c, k)).toBe(want);
   });
 
-  it.each(["#ABC", "red", "", "#12345", "#1234567", "#gggggg", "rgb(1,2,3)"])(
+  // "5533cc" and "##5533cc" are no colours either (tests/shared_cases/colors.json).
+  it.each(["#ABC", "red", "", "#12345", "#1234567", "#gggggg", "rgb(1,2,3)", "5533cc", "##5533cc"])(
     "returns %j unchanged",
     (c) => {
       expect(darkenColor(c, 0.6)).toBe(c);
