@@ -7,14 +7,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string report(std::string_view x) {
-  std::string s(kPageInvoke);
-  s += "('tutorial_bridge_result',{data:";
-  s += x;
-  s += "})";
-  return s;
-}
-
 // Requests nested deeper than this are refused: the JSON library frees and copies values
 // recursively, so a line of a million "[" would exhaust the stack. No request comes near it.
 constexpr int kMaxDepth = 512;
@@ -40,40 +32,33 @@ std::string json_string_literal(std::string_view text) {
 }
 
 std::string eval_script(std::string_view js) {
-  std::string s = "(async()=>{try{const __r=await(async()=>{";
-  s += js;
-  s += "})();";
-  s += report("JSON.stringify(__r??null)");
-  s += "}catch(e){";
-  s += report("JSON.stringify({__error:e.message})");
-  s += "}})();";
+  // The script is compiled by the page (as the body of an asynchronous function) inside the
+  // wrapper, so a script that does not parse is reported like one that throws.
+  std::string s = "let __f;try{__f=new(Object.getPrototypeOf(async function(){}).constructor)(";
+  s += json_string_literal(js);
+  s += ")}catch(e){return JSON.stringify({__error:String(e)})}";
+  s += "try{const __r=await __f();return JSON.stringify(__r??null)}";
+  s += "catch(e){return JSON.stringify({__error:e.message})}";
   return s;
 }
 
 std::string query_script(std::string_view selector) {
   const std::string lit = json_string_literal(selector);
-  std::string s = "(async()=>{try{const el=document.querySelector(";
+  std::string s = "try{const el=document.querySelector(";
   s += lit;
-  s += ");if(!el){";
-  s += report("JSON.stringify({__error:\"not found: \"+" + lit + "})");
-  s += ";return}const r=el.getBoundingClientRect();";
-  s += report("JSON.stringify({x:r.x,y:r.y,width:r.width,height:r.height})");
-  s += "}catch(e){";
-  s += report("JSON.stringify({__error:e.message})");
-  s += "}})();";
+  s += ");if(!el)return JSON.stringify({__error:\"not found: \"+" + lit + "});";
+  s += "const r=el.getBoundingClientRect();";
+  s += "return JSON.stringify({x:r.x,y:r.y,width:r.width,height:r.height})";
+  s += "}catch(e){return JSON.stringify({__error:e.message})}";
   return s;
 }
 
 std::string invoke_script(std::string_view command, std::string_view args_json) {
-  std::string s = "(async()=>{try{const r=await window.__tutorial_invoke(";
+  std::string s = "try{const r=await window.__tutorial_invoke(";
   s += json_string_literal(command);
   s += ",";
   s += args_json;
-  s += ");";
-  s += report("JSON.stringify(r??{ok:true})");
-  s += "}catch(e){";
-  s += report("JSON.stringify({__error:e.message})");
-  s += "}})();";
+  s += ");return JSON.stringify(r??{ok:true})}catch(e){return JSON.stringify({__error:e.message})}";
   return s;
 }
 
@@ -108,7 +93,7 @@ std::string_view trim(std::string_view text) {
 }
 
 std::optional<std::string> handle_line(std::string_view raw, const Evaluate& evaluate,
-                                       TutorialBridge& slot,
+                                       Answers& answers,
                                        std::chrono::steady_clock::duration timeout) {
   const std::string_view line = trim(raw);
   if (line.empty()) return std::nullopt;
@@ -130,9 +115,9 @@ std::optional<std::string> handle_line(std::string_view raw, const Evaluate& eva
     return it->get<std::string>();
   };
   auto run = [&](std::string script) -> std::string {
-    slot.clear();
-    evaluate(std::move(script));
-    std::optional<std::string> answer = slot.take(timeout);
+    Answers::Request request = answers.open();
+    evaluate(std::move(script), std::move(request.deliver));
+    std::optional<std::string> answer = answers.take(request.id, timeout);
     return answer ? std::move(*answer) : error_reply("timeout");
   };
 

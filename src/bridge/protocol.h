@@ -1,5 +1,5 @@
 // The automation bridge's line protocol, free of sockets and GTK: request lines in, reply lines
-// out, and the three scripts that are evaluated in the page.
+// out, and the three scripts that are run in the page.
 //
 // Requests: one JSON value per line. {"type":"ping"} -> {"ok":true}; {"type":"eval","js":S}
 // runs S as the body of an async function; {"type":"query","selector":S} gives the first match's
@@ -14,20 +14,21 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/tutorial_bridge.h"
+#include "bridge/answers.h"
 #include "util/utf8.h"
 
 namespace bridge {
 
-// The page's command-invoke function, as evaluated script reaches it (defined by the window's
-// user script at document start).
-inline constexpr std::string_view kPageInvoke = "window.__vellumark_invoke";
-
 inline constexpr std::chrono::seconds kAnswerTimeout{10};
 
+// Function bodies whose result is the answer's JSON text. "eval" runs `js` as the body of an
+// inner asynchronous function: its return value (null when none), {"__error": message} when it
+// throws, or {"__error": "SyntaxError: ..."} at once when it does not parse.
 std::string eval_script(std::string_view js);
+// The first match's bounding rectangle {x, y, width, height}, or {"__error":"not found: " + S}.
 std::string query_script(std::string_view selector);
-// `args_json` is compact JSON text, inserted as it is.
+// window.__tutorial_invoke(command, args): the result ({"ok":true} when null or undefined), or
+// {"__error": message}. `args_json` is compact JSON text, inserted as it is.
 std::string invoke_script(std::string_view command, std::string_view args_json);
 
 std::string ok_reply();
@@ -46,18 +47,19 @@ using util::is_valid_utf8;
 // White space trimmed at both ends (space, tab, CR, LF, FF, VT).
 std::string_view trim(std::string_view text);
 
-// Evaluates script in the page; returns at once (the page answers through the slot).
-using Evaluate = std::function<void(std::string script)>;
+// Runs a script body in the page and returns at once; the page's answer goes to `deliver`
+// later, from any thread, or never (no window, a page that never settles).
+using Evaluate = std::function<void(std::string script, Answers::Deliver deliver)>;
 
 // Answers one request line (already trimmed of its line feed). Returns nothing for a line that
-// is empty after trimming. Requests that need the page clear the slot, evaluate their script
-// and wait up to `timeout` for the answer.
+// is empty after trimming. Requests that need the page open their own entry in `answers`, run
+// their script and wait up to `timeout` for its answer ("timeout" error reply without one).
 std::optional<std::string> handle_line(std::string_view line, const Evaluate& evaluate,
-                                       TutorialBridge& slot,
+                                       Answers& answers,
                                        std::chrono::steady_clock::duration timeout = kAnswerTimeout);
 
-// The standard-error line of tutorial_bridge_result: "[tutorial-ipc] Got result: " + at most the
-// first 80 bytes of `data`, cut back to a whole character, + "..." (always) + "\n".
+// The standard-error line logged for each answer from the page: "[tutorial-ipc] Got result: " +
+// at most the first 80 bytes of `data`, cut back to a whole character, + "..." (always) + "\n".
 std::string result_log_line(std::string_view data);
 
 }  // namespace bridge

@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +72,21 @@ void write_all(int fd, std::string_view data) {
   }
 }
 
+// Waits until `fd` has input (or end of input, or an error, which the read then reports);
+// false when `limit` passes first.
+bool wait_readable(int fd, std::chrono::steady_clock::duration limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 60'000)));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return true;  // let the read report it
+  }
+}
+
 }  // namespace
 
 std::optional<uid_t> tcp_socket_uid(std::string_view table, uint32_t local_addr,
@@ -97,14 +114,28 @@ std::optional<uid_t> tcp_socket_uid(std::string_view table, uint32_t local_addr,
   return std::nullopt;
 }
 
-Server::Server(Evaluate evaluate, std::shared_ptr<TutorialBridge> slot, ServerOptions options)
-    : evaluate_(std::move(evaluate)), slot_(std::move(slot)), options_(std::move(options)) {}
+Server::Server(Evaluate evaluate, ServerOptions options) : options_(std::move(options)) {
+  // Every answer is logged on arrival, as the page hands it over.
+  auto log = options_.log;
+  evaluate_ = [inner = std::move(evaluate), log](std::string script, Answers::Deliver deliver) {
+    inner(std::move(script), [log, deliver = std::move(deliver)](std::string answer) {
+      const std::string line = result_log_line(answer);
+      if (log) {
+        log(line);
+      } else {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+      }
+      deliver(std::move(answer));
+    });
+  };
+}
 
 Server::~Server() {
   stopping_ = true;
   if (listener_) ::shutdown(listener_.get(), SHUT_RDWR);  // wakes accept()
   if (listen_thread_.joinable()) listen_thread_.join();
-  slot_->shutdown();  // ends waits for page answers
+  answers_.shutdown();  // ends waits for page answers
   std::map<uint64_t, Connection> connections;
   {
     std::lock_guard lock(mutex_);
@@ -237,6 +268,13 @@ void Server::serve(Fd conn) {
   std::vector<char> buffer(8 * 1024);
   std::size_t scanned = 0;
   while (!stopping_) {
+    if (!wait_readable(conn.get(), options_.idle_timeout)) {
+      log("[tutorial-server] Closed a connection idle for " +
+          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(options_.idle_timeout)
+                             .count()) +
+          " s\n");
+      return;
+    }
     const ssize_t n = ::read(conn.get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // end of input or read error
@@ -258,7 +296,7 @@ void Server::serve(Fd conn) {
         log("[tutorial-server] Closed a connection that sent HTTP\n");
         return;
       }
-      if (auto reply = handle_line(line, evaluate_, *slot_, options_.timeout)) {
+      if (auto reply = handle_line(line, evaluate_, answers_, options_.timeout)) {
         reply->push_back('\n');
         write_all(conn.get(), *reply);
       }

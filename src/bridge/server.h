@@ -7,6 +7,8 @@
 //  - a line that looks like HTTP (a browser page posting to the port) closes the connection;
 //  - a request line longer than `max_line` bytes closes the connection;
 //  - at most `max_connections` connections are served at once; extra ones are closed;
+//  - a connection that sends nothing for `idle_timeout` (between requests) is closed, so idle
+//    clients cannot hold every place;
 //  - a connection thread that cannot be started closes that connection; the listener goes on.
 #pragma once
 
@@ -26,7 +28,7 @@
 #include <utility>
 
 #include "bridge/protocol.h"
-#include "bridge/tutorial_bridge.h"
+#include "bridge/answers.h"
 
 namespace bridge {
 
@@ -58,6 +60,7 @@ struct ServerOptions {
   std::chrono::steady_clock::duration timeout = kAnswerTimeout;
   std::size_t max_line = 1 << 20;
   std::size_t max_connections = 32;
+  std::chrono::steady_clock::duration idle_timeout = std::chrono::seconds(30);
   std::string proc_net_tcp = "/proc/net/tcp";
   StartThread start_thread = &start_system_thread;
   // Receives each complete log line (with its line feed); default: standard error.
@@ -73,7 +76,9 @@ std::optional<uid_t> tcp_socket_uid(std::string_view proc_net_tcp, uint32_t loca
 
 class Server {
  public:
-  Server(Evaluate evaluate, std::shared_ptr<TutorialBridge> slot, ServerOptions options = {});
+  // `evaluate` runs a script in the page (protocol.h); each answer is logged as a
+  // "[tutorial-ipc] Got result: " line and handed to the request that ran the script.
+  explicit Server(Evaluate evaluate, ServerOptions options = {});
   ~Server();  // stops the listener, cuts every connection, ends waits, joins all threads
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -100,7 +105,7 @@ class Server {
   void log(std::string_view line) const;
 
   Evaluate evaluate_;
-  std::shared_ptr<TutorialBridge> slot_;
+  Answers answers_;
   ServerOptions options_;
   Fd listener_;
   uint32_t bound_addr_ = 0;

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string_view>
@@ -10,7 +11,8 @@ namespace cli {
 namespace {
 
 constexpr const char* kUsage = R"(Usage:
-  vellumark [FILE.pdf]                     open the window (and the PDF)
+  vellumark [--automation] [FILE.pdf]      open the window (and the PDF); --automation also
+                                           lets local programs drive it (127.0.0.1:9876)
   vellumark stamp --stamps STAMPS.json [--flatten] [--jobs N] [--json] (--output OUT.pdf | --out-dir DIR) IN.pdf...
                                            add the stamps (an array of placed stamps) to PDFs
   vellumark info IN.pdf                    describe a PDF as JSON
@@ -53,6 +55,10 @@ constexpr Subcommand kSubcommands[] = {
 
 int run(int argc, char** argv, WindowLauncher window) {
   Args args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // The window's one option; the window reads it from argv itself (bridge/automation.h).
+  const auto automation_end = std::remove(args.begin(), args.end(), std::string("--automation"));
+  const bool automation = automation_end != args.end();
+  args.erase(automation_end, args.end());
   if (!args.empty()) {
     const std::string& first = args.front();
     if (first == "--help" || first == "-h" || first == "help") {
@@ -64,6 +70,10 @@ int run(int argc, char** argv, WindowLauncher window) {
       return 0;
     }
     for (const auto& sub : kSubcommands) {
+      if (first == sub.name && automation) {
+        std::cerr << "The option --automation applies to the window only\n" << kUsage;
+        return 2;
+      }
       if (first == sub.name) {
         return sub.run(Args(args.begin() + 1, args.end()), std::cout, std::cerr);
       }

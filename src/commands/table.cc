@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "app/settings.h"
+#include "bridge/automation.h"
 #include "bridge/protocol.h"
-#include "bridge/tutorial_bridge.h"
+#include "commands/settings.h"
 #include "commands/error.h"
 #include "commands/pages.h"
 #include "commands/passwords.h"
@@ -148,14 +149,25 @@ std::string run_save_field_values(Context&, const Args& a) {
 }
 std::string run_get_app_version(Context&, const Args&) { return text_json(app::kVersion); }
 
-// The page's answer to a bridge request: logged, then handed to the waiting connection thread.
-std::string run_tutorial_bridge_result(Context& c, const Args& a) {
-  const std::string& data = a.get<std::string>(0);
-  const std::string line = bridge::result_log_line(data);
+// A text the page reports for the automation log. The bridge's own requests no longer answer
+// through here (each gets its script's result directly, bridge/answers.h); the command stays
+// for pages and scripts that call it, and logs what it is given.
+std::string run_tutorial_bridge_result(Context&, const Args& a) {
+  const std::string line = bridge::result_log_line(a.get<std::string>(0));
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-  if (c.bridge) c.bridge->put(data);
   return kNull;
+}
+
+std::string run_get_automation(Context& c, const Args&) {
+  if (c.automation_status) return c.automation_status();
+  return bridge::automation_status_json(false, std::nullopt, settings::automation_setting(), false);
+}
+std::string run_set_automation(Context& c, const Args& a) {
+  const bool enabled = a.get<bool>(0);
+  if (c.set_automation) return c.set_automation(enabled);
+  settings::update_settings({{std::string(settings::kAutomationKey), enabled}});
+  return bridge::automation_status_json(false, std::nullopt, enabled, false);
 }
 
 using enum ArgType;
@@ -196,6 +208,8 @@ const std::vector<Command>& table() {
        &run_save_settings},
       {"get_app_version", {}, Inline, &run_get_app_version},
       {"tutorial_bridge_result", {{"data", Text}}, Inline, &run_tutorial_bridge_result},
+      {"get_automation", {}, Inline, &run_get_automation},
+      {"set_automation", {{"enabled", Boolean}}, Inline, &run_set_automation},
   };
   return rows;
 }

@@ -21,9 +21,6 @@
 #include "commands/dialogs.h"
 #include "pdf_engine/model/stamp.h"
 
-namespace bridge {
-class TutorialBridge;
-}
 namespace pdf_engine::render {
 class DocumentCache;
 }
@@ -70,8 +67,13 @@ class Args {
 
 // What the shell supplies to commands: its services and its managed state.
 struct Context {
-  Dialogs* dialogs = nullptr;                      // pool commands only
-  std::shared_ptr<bridge::TutorialBridge> bridge;  // tutorial_bridge_result only
+  Dialogs* dialogs = nullptr;  // pool commands only
+  // The automation bridge's switch (the window sets both; main thread): its status as JSON
+  // text (bridge::automation_status_json), and remembering the setting, which turns the
+  // listener on or off at once unless the start asked for it. Empty outside the window: the
+  // commands then report a bridge that is not listening and only store the setting.
+  std::function<std::string()> automation_status;
+  std::function<std::string(bool enabled)> set_automation;
   // Sends an application event to the page (payload as JSON text; empty: none). Callable from
   // any thread; the shell delivers it on the main thread, in order. Empty outside the window.
   std::function<void(std::string event, std::string payload_json)> emit;

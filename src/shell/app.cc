@@ -1,6 +1,6 @@
 // Start-up, in order: the shell's services (native dialogs, URL opener, HTTP client for the
-// page), the automation bridge's slot as managed state, the command table, the setup step,
-// the configuration (built on a thread with an 8 MiB stack), then the main loop.
+// page), the command table, the configuration (built on a thread with an 8 MiB stack), the
+// window and the setup step (menu; the automation bridge when asked for), then the main loop.
 #include "shell/app.h"
 
 #include <glib-unix.h>
@@ -16,13 +16,14 @@
 #include <memory>
 
 #include "app/settings.h"
-#include "bridge/server.h"
-#include "bridge/tutorial_bridge.h"
+#include "bridge/automation.h"
 #include "commands/pages.h"
 #include "commands/pdf.h"
 #include "commands/render_service.h"
+#include "commands/settings.h"
 #include "commands/table.h"
 #include "shell/asset_store.h"
+#include "shell/automation.h"
 #include "shell/font_route.h"
 #include "shell/gobject.h"
 #include "shell/gtk_dialogs.h"
@@ -37,8 +38,6 @@ namespace {
 
 constexpr std::size_t kConfigStackBytes = 8 * 1024 * 1024;
 constexpr unsigned kPoolThreads = 4;
-// Tests run several apps side by side; only they set this, to move the bridge off 9876.
-constexpr const char* kTestBridgePortEnv = "VELLUMARK_TEST_BRIDGE_PORT";
 
 ShellConfig build_config() {
   ShellConfig c;
@@ -94,14 +93,6 @@ void open_in_system(const std::string& url) {
   }
 }
 
-bridge::ServerOptions bridge_options() {
-  bridge::ServerOptions options;
-  if (const char* port = std::getenv(kTestBridgePortEnv); port && *port) {
-    options.port = static_cast<uint16_t>(std::strtoul(port, nullptr, 10));
-  }
-  return options;
-}
-
 }  // namespace
 
 int run_app(int argc, char** argv, const std::optional<std::string>& file) {
@@ -128,13 +119,14 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
   }
   UrlOpener opener = &open_in_system;
 
-  // 2. Managed state: the bridge's one slot, shared with the listener and the command table.
-  auto slot = std::make_shared<bridge::TutorialBridge>();
+  // 2. Whether the automation bridge listens: off unless asked for (bridge/automation.h).
+  const bool remembered = commands::settings::automation_setting();
+  const bridge::AutomationRequest automation =
+      bridge::automation_request_from_process(argc, argv, remembered);
 
   // 3. The command table's context.
   commands::Context context;
   context.dialogs = dialogs.get();
-  context.bridge = slot;
   // Page work (opening, page images, thumbnails) runs on the render service's thread; the open
   // dialog's pool thread hands its document to it as well. Declared before the pool, so the
   // pool's threads are gone before the service stops.
@@ -177,16 +169,23 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
       if (auto w = weak.lock()) w->emit(event, payload);
     });
   };
-  bridge::Server server(
-      [weak](std::string script) {
-        post_to_main([weak, script = std::move(script)]() mutable {
-          if (auto w = weak.lock()) w->evaluate(std::move(script));
+  AutomationSwitch bridge_switch(
+      automation, remembered,
+      [weak](std::string script, bridge::Answers::Deliver deliver) {
+        post_to_main([weak, script = std::move(script), deliver = std::move(deliver)]() mutable {
+          if (auto w = weak.lock()) w->call(std::move(script), std::move(deliver));
         });
       },
-      slot, bridge_options());
+      [weak](std::string status) {
+        if (auto w = weak.lock()) w->emit("automation-changed", status);
+      });
+  context.automation_status = [&bridge_switch] { return bridge_switch.status(); };
+  context.set_automation = [&bridge_switch](bool enabled) {
+    return bridge_switch.set_remembered(enabled);
+  };
   // A bind failure is logged and the app runs on without the bridge; a listener thread that
   // cannot be started is fatal.
-  if (server.start() == bridge::Server::Start::ThreadFailed) {
+  if (!bridge_switch.start_if_asked()) {
     std::fputs("error while running Vellumark: the automation bridge's thread could not start\n",
                stderr);
     std::abort();
@@ -202,6 +201,8 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
   }
   gtk_main();
 
+  context.automation_status = nullptr;
+  context.set_automation = nullptr;
   if (gtk_dialogs) gtk_dialogs->shutdown();
   return 0;
 }

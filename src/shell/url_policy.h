@@ -12,8 +12,11 @@ inline constexpr std::string_view kAppScheme = "vellumark";
 inline constexpr std::string_view kAppHost = "app";
 inline constexpr std::string_view kStartUrl = "vellumark://app/index.html";
 
-// Images only from the app itself, data: and blob: URLs; nothing else is restricted.
-inline constexpr std::string_view kContentSecurityPolicy = "img-src 'self' data: blob:";
+// Images only from the app itself, data: and blob: URLs; connections (fetch, XHR, WebSocket)
+// only to the app itself and the product web site (app::kProductSiteUrl: the feedback form);
+// nothing else is restricted.
+inline constexpr std::string_view kContentSecurityPolicy =
+    "img-src 'self' data: blob:; connect-src 'self' https://vellumark.app";
 
 // True for web, "mailto:" and "tel:" addresses (scheme compared without regard to case).
 bool is_openable_url(std::string_view url);

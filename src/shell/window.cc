@@ -1,5 +1,7 @@
 #include "shell/window.h"
 
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 #include "shell/app_icon.h"
@@ -24,6 +26,8 @@ Window::Window(ShellConfig config, commands::Context& context, WorkerPool& pool,
 
 Window::~Window() {
   if (close_timer_) g_source_remove(close_timer_);
+  // Calls still in flight finish with a cancellation and free their state without the window.
+  if (calls_cancellable_) g_cancellable_cancel(calls_cancellable_.get());
   if (content_manager_) {
     g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   }
@@ -138,22 +142,79 @@ void Window::set_ready() {
         nullptr, nullptr, nullptr, nullptr, nullptr);
   }
   while (ready_ && !pending_.empty()) {
-    std::string script = std::move(pending_.front());
+    PendingScript script = std::move(pending_.front());
     pending_.pop_front();
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    run_now(std::move(script));
   }
 }
 
 void Window::evaluate(std::string script) {
   if (!view_) return;
+  PendingScript p{std::move(script), {}};
   if (!ready_) {
     if (pending_.size() >= kMaxPendingScripts) pending_.pop_front();
-    pending_.push_back(std::move(script));
+    pending_.push_back(std::move(p));
     return;
   }
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  run_now(std::move(p));
+}
+
+void Window::call(std::string body, std::function<void(std::string answer)> deliver) {
+  if (!view_) return;
+  PendingScript p{std::move(body), std::move(deliver)};
+  if (!ready_) {
+    if (pending_.size() >= kMaxPendingScripts) pending_.pop_front();
+    pending_.push_back(std::move(p));
+    return;
+  }
+  run_now(std::move(p));
+}
+
+namespace {
+
+// The text of a call's result (see Window::call).
+std::string answer_text(JSCValue* value) {
+  if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return "null";
+  if (jsc_value_is_string(value)) {
+    GChars text(jsc_value_to_string(value));
+    return text ? std::string(text.get()) : std::string("null");
+  }
+  GChars json(jsc_value_to_json(value, 0));
+  return json ? std::string(json.get()) : std::string("null");
+}
+
+}  // namespace
+
+void Window::run_now(PendingScript p) {
+  if (!p.deliver) {
+    webkit_web_view_evaluate_javascript(view_, p.script.c_str(),
+                                        static_cast<gssize>(p.script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return;
+  }
+  if (!calls_cancellable_) calls_cancellable_ = GRef<GCancellable>::adopt(g_cancellable_new());
+  // The callback owns the deliver function; it runs once, also when the call is cancelled.
+  auto* deliver = new std::function<void(std::string)>(std::move(p.deliver));
+  webkit_web_view_call_async_javascript_function(
+      view_, p.script.c_str(), static_cast<gssize>(p.script.size()), nullptr, nullptr, nullptr,
+      calls_cancellable_.get(),
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(std::string)>> owned(
+            static_cast<std::function<void(std::string)>*>(data));
+        GErr error;
+        auto value = GRef<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, error.out()));
+        if (!value) {
+          if (!g_error_matches(*error.out(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            std::fprintf(stderr, "[tutorial-ipc] No result: %s\n",
+                         error ? error.message() : "the script could not run");
+            std::fflush(stderr);
+          }
+          return;
+        }
+        (*owned)(answer_text(value.get()));
+      },
+      deliver);
 }
 
 void Window::emit(std::string_view event, std::string_view payload_json) {

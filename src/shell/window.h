@@ -58,6 +58,12 @@ class Window : public std::enable_shared_from_this<Window> {
 
   // Evaluates script in the page once it is ready (queued until then); failures are ignored.
   void evaluate(std::string script);
+  // Runs `body` as the body of an asynchronous function in the page once it is ready (queued
+  // until then, in order with evaluate) and hands its awaited result to `deliver`, called at
+  // most once, on the main thread: a string result as it is, null or undefined as "null",
+  // any other value as JSON text. Nothing is delivered when the call fails (the page drops a
+  // promise that never settles, say; the failure is logged) or the window goes first.
+  void call(std::string body, std::function<void(std::string answer)> deliver);
   // Emits an application event to every listener of the page, with a payload given as JSON
   // text; without one (empty) the handler gets undefined.
   void emit(std::string_view event, std::string_view payload_json = {});
@@ -114,7 +120,13 @@ class Window : public std::enable_shared_from_this<Window> {
   guint close_timer_ = 0;       // waits for the page's answer to a close request
   std::map<std::string, GtkWidget*> menu_items_;  // document items, by id; owned by the menu
   bool start_file_sent_ = false;
-  std::deque<std::string> pending_;  // scripts held back until the page is ready
+  struct PendingScript {
+    std::string script;
+    std::function<void(std::string)> deliver;  // set: a call(), else an evaluate()
+  };
+  std::deque<PendingScript> pending_;  // scripts held back until the page is ready
+  void run_now(PendingScript script);
+  GRef<GCancellable> calls_cancellable_;  // cancelled with the window: ends calls in flight
   struct SchemeRoute {
     std::string prefix;
     SchemeHandler handler;

@@ -1,5 +1,5 @@
 // The bridge's line protocol and script templates, without sockets or a page: a fake page
-// answers through the slot the way tutorial_bridge_result does.
+// answers each script through the deliver function it was given, as the window does.
 #include "bridge/protocol.h"
 
 #include <gtest/gtest.h>
@@ -12,30 +12,32 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kReport = "window.__vellumark_invoke('tutorial_bridge_result',{data:";
+constexpr std::string_view kCatch =
+    "}catch(e){return JSON.stringify({__error:e.message})}";
 
-TEST(Templates, EvalIsTheExactConcatenation) {
-  EXPECT_EQ(eval_script("return 1+1"),
-            "(async()=>{try{const __r=await(async()=>{return 1+1})();" + std::string(kReport) +
-                "JSON.stringify(__r??null)})}catch(e){" + std::string(kReport) +
-                "JSON.stringify({__error:e.message})})}})();");
+TEST(Templates, EvalCompilesTheScriptFromAStringLiteralInsideTheWrapper) {
+  EXPECT_EQ(eval_script("return \"1\"+1"),
+            "let __f;try{__f=new(Object.getPrototypeOf(async function(){}).constructor)("
+            "\"return \\\"1\\\"+1\")}catch(e){return JSON.stringify({__error:String(e)})}"
+            "try{const __r=await __f();return JSON.stringify(__r??null)}" +
+                std::string(kCatch).substr(1));
 }
 
 TEST(Templates, QueryInsertsTheSelectorAsAJsonLiteralAtBothPlaces) {
   const std::string lit = R"("a[title=\"x\"]")";
   EXPECT_EQ(query_script("a[title=\"x\"]"),
-            "(async()=>{try{const el=document.querySelector(" + lit + ");if(!el){" +
-                std::string(kReport) + "JSON.stringify({__error:\"not found: \"+" + lit +
-                "})});return}const r=el.getBoundingClientRect();" + std::string(kReport) +
-                "JSON.stringify({x:r.x,y:r.y,width:r.width,height:r.height})})}catch(e){" +
-                std::string(kReport) + "JSON.stringify({__error:e.message})})}})();");
+            "try{const el=document.querySelector(" + lit +
+                ");if(!el)return JSON.stringify({__error:\"not found: \"+" + lit +
+                "});const r=el.getBoundingClientRect();"
+                "return JSON.stringify({x:r.x,y:r.y,width:r.width,height:r.height})" +
+                std::string(kCatch));
 }
 
 TEST(Templates, InvokePassesNameAsLiteralAndArgumentsAsGiven) {
   EXPECT_EQ(invoke_script("get_app_version", "null"),
-            "(async()=>{try{const r=await window.__tutorial_invoke(\"get_app_version\",null);" +
-                std::string(kReport) + "JSON.stringify(r??{ok:true})})}catch(e){" +
-                std::string(kReport) + "JSON.stringify({__error:e.message})})}})();");
+            "try{const r=await window.__tutorial_invoke(\"get_app_version\",null);"
+            "return JSON.stringify(r??{ok:true})" +
+                std::string(kCatch));
 }
 
 TEST(Replies, ErrorMessageIsEscapedSoTheReplyStaysJson) {
@@ -48,17 +50,22 @@ TEST(Replies, ErrorMessageIsEscapedSoTheReplyStaysJson) {
 
 // A page that records each script and answers with a fixed text (or never).
 struct FakePage {
-  std::shared_ptr<TutorialBridge> slot = std::make_shared<TutorialBridge>();
+  Answers answers;
   std::vector<std::string> scripts;
+  std::vector<Answers::Deliver> unanswered;
   std::optional<std::string> answer;
   Evaluate evaluate() {
-    return [this](std::string script) {
+    return [this](std::string script, Answers::Deliver deliver) {
       scripts.push_back(std::move(script));
-      if (answer) slot->put(*answer);
+      if (answer) {
+        deliver(*answer);
+      } else {
+        unanswered.push_back(std::move(deliver));
+      }
     };
   }
   std::optional<std::string> send(std::string_view line, std::chrono::milliseconds t = 2s) {
-    return handle_line(line, evaluate(), *slot, t);
+    return handle_line(line, evaluate(), answers, t);
   }
 };
 
@@ -136,31 +143,61 @@ TEST(HandleLine, InvokeArgumentsDefaultToEmptyObjectAndNullStaysNull) {
   EXPECT_EQ(page.scripts.back(), invoke_script("", "{}"));
 }
 
-TEST(HandleLine, NoAnswerIsATimeoutAndALateAnswerIsClearedByTheNextRequest) {
+TEST(HandleLine, NoAnswerIsATimeoutAndALateAnswerReachesNoOtherRequest) {
   FakePage page;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(page.send(R"({"type":"eval","js":"x"})", 100ms), R"({"error":"timeout"})");
   EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
-  page.slot->put("\"late\"");  // arrives after the timeout
+  ASSERT_EQ(page.unanswered.size(), 1u);
+  EXPECT_EQ(page.answers.open_count(), 0u);  // the timed-out request is closed
+  page.unanswered[0]("\"late\"");           // arrives after the timeout: dropped
   page.answer = "\"fresh\"";
   EXPECT_EQ(page.send(R"({"type":"eval","js":"x"})"), "\"fresh\"");
 }
 
-TEST(Slot, AnswerFromAnotherThreadWakesTheWaiter) {
-  TutorialBridge slot;
+TEST(Answers, EachRequestTakesOnlyItsOwnAnswerWhateverTheOrder) {
+  Answers answers;
+  auto a = answers.open();
+  auto b = answers.open();
+  auto c = answers.open();
   std::thread t([&] {
     std::this_thread::sleep_for(20ms);
-    slot.put("a");
+    c.deliver("C");
+    b.deliver("B");
+    b.deliver("B again");  // only the first answer counts
+    a.deliver("A");
   });
-  EXPECT_EQ(slot.take(5s), "a");
+  EXPECT_EQ(answers.take(b.id, 5s), "B");
+  EXPECT_EQ(answers.take(a.id, 5s), "A");
+  EXPECT_EQ(answers.take(c.id, 5s), "C");
   t.join();
-  EXPECT_EQ(slot.take(1ms), std::nullopt);  // taking leaves it empty
+  EXPECT_EQ(answers.open_count(), 0u);
 }
 
-TEST(Slot, AnswerDeliveredBeforeTheWaitIsFoundAtOnce) {
-  TutorialBridge slot;
-  slot.put("early");
-  EXPECT_EQ(slot.take(0ms), "early");
+TEST(Answers, AnswerDeliveredBeforeTheWaitIsFoundAtOnce) {
+  Answers answers;
+  auto r = answers.open();
+  r.deliver("early");
+  EXPECT_EQ(answers.take(r.id, 0ms), "early");
+  EXPECT_EQ(answers.take(r.id, 0ms), std::nullopt);  // taken: the request is closed
+}
+
+TEST(Answers, ShutdownEndsAWaitAndADeliveryAfterTheBoardIsGoneIsHarmless) {
+  Answers::Deliver late;
+  {
+    Answers answers;
+    auto r = answers.open();
+    late = r.deliver;
+    std::thread t([&] {
+      std::this_thread::sleep_for(20ms);
+      answers.shutdown();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(answers.take(r.id, 60s), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    t.join();
+  }
+  late("after");
 }
 
 TEST(Http, RequestAndHeaderLinesAreRecognisedJsonIsNot) {

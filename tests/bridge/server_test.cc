@@ -1,4 +1,4 @@
-// The listener over real loopback sockets, with a fake page answering through the slot.
+// The listener over real loopback sockets, with a fake page answering each script.
 #include "bridge/server.h"
 
 #include <arpa/inet.h>
@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 namespace bridge {
 namespace {
@@ -88,7 +91,6 @@ class Client {
 
 struct Fixture {
   Log log;
-  std::shared_ptr<TutorialBridge> slot = std::make_shared<TutorialBridge>();
   std::atomic<bool> answer{true};
   std::unique_ptr<Server> server;
 
@@ -99,11 +101,13 @@ struct Fixture {
     // The fake page answers every script with its length, from another thread, as the main
     // thread would.
     server = std::make_unique<Server>(
-        [this](std::string script) {
+        [this](std::string script, Answers::Deliver deliver) {
           if (!answer) return;
-          std::thread([s = slot, n = script.size()] { s->put(std::to_string(n)); }).detach();
+          std::thread([deliver = std::move(deliver), n = script.size()] {
+            deliver(std::to_string(n));
+          }).detach();
         },
-        slot, std::move(o));
+        std::move(o));
     EXPECT_EQ(server->start(), Server::Start::Listening);
   }
   uint16_t port() const { return server->port(); }
@@ -248,7 +252,7 @@ TEST(Server, SecondBindOnTheSamePortFailsWithTheSystemText) {
   ServerOptions o;
   o.port = first.port();
   o.log = log.sink();
-  Server second([](std::string) {}, std::make_shared<TutorialBridge>(), o);
+  Server second([](std::string, Answers::Deliver) {}, o);
   EXPECT_EQ(second.start(), Server::Start::BindFailed);
   EXPECT_EQ(log.get(), "[tutorial-server] Failed to bind port " + std::to_string(first.port()) +
                            ": Address already in use\n");
@@ -265,6 +269,85 @@ TEST(Server, ShutdownEndsAWaitingConnectionAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   f.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(Server, ClientsAskingAtOnceEachGetTheirOwnAnswer) {
+  // The page answers every script with the script itself, after a delay that makes the
+  // answers arrive in a different order from the requests.
+  Log log;
+  ServerOptions o;
+  o.port = 0;
+  o.log = log.sink();
+  std::atomic<int> calls{0};
+  Server server(
+      [&](std::string script, Answers::Deliver deliver) {
+        const int delay = 80 - 10 * (calls++ % 8);
+        std::thread([deliver = std::move(deliver), script = std::move(script), delay] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+          deliver(json_string_literal(script));
+        }).detach();
+      },
+      o);
+  ASSERT_EQ(server.start(), Server::Start::Listening);
+  constexpr int kClients = 8, kRounds = 5;
+  std::vector<std::thread> clients;
+  std::atomic<int> right{0}, wrong{0};
+  for (int k = 0; k < kClients; ++k) {
+    clients.emplace_back([&, k] {
+      Client c(server.port());
+      for (int round = 0; round < kRounds; ++round) {
+        const std::string js = "return 'client " + std::to_string(k) + " round " +
+                               std::to_string(round) + "'";
+        c.send(nlohmann::json{{"type", "eval"}, {"js", js}}.dump() + "\n");
+        const auto reply = c.line();
+        (reply && *reply == json_string_literal(eval_script(js)) ? right : wrong)++;
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(right, kClients * kRounds);
+  // Every answer was logged as it arrived.
+  EXPECT_NE(log.get().find("[tutorial-ipc] Got result: \"let __f"), std::string::npos);
+}
+
+TEST(Server, AConnectionIdleTooLongIsClosedAndAnActiveOneIsNot) {
+  ServerOptions o;
+  o.idle_timeout = 300ms;
+  Fixture f(o);
+  Client idle(f.port()), busy(f.port());
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 6; ++i) {
+    std::this_thread::sleep_for(100ms);
+    busy.send("{\"type\":\"ping\"}\n");
+    ASSERT_EQ(busy.line(), R"({"ok":true})") << i;
+  }
+  EXPECT_TRUE(idle.closed(0ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+  EXPECT_NE(f.log.get().find("[tutorial-server] Closed a connection idle for 0 s"),
+            std::string::npos);
+  // A request split across writes with a pause shorter than the limit is still served.
+  busy.send("{\"type\":");
+  std::this_thread::sleep_for(150ms);
+  busy.send("\"ping\"}\n");
+  EXPECT_EQ(busy.line(), R"({"ok":true})");
+}
+
+TEST(Server, IdleConnectionsLeaveTheirPlacesToNewClients) {
+  ServerOptions o;
+  o.idle_timeout = 200ms;
+  o.max_connections = 2;
+  Fixture f(o);
+  Client a(f.port()), b(f.port());
+  a.send("{\"type\":\"ping\"}\n");
+  b.send("{\"type\":\"ping\"}\n");
+  ASSERT_EQ(a.line(), R"({"ok":true})");
+  ASSERT_EQ(b.line(), R"({"ok":true})");
+  EXPECT_TRUE(a.closed(3s));
+  EXPECT_TRUE(b.closed(3s));
+  Client c(f.port());
+  c.send("{\"type\":\"ping\"}\n");
+  EXPECT_EQ(c.line(), R"({"ok":true})");
 }
 
 TEST(PeerUid, FindsTheRowOfTheGivenEndpoints) {

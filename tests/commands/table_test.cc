@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <map>
 
-#include "bridge/tutorial_bridge.h"
 #include "commands/library_test_support.h"
 
 namespace commands {
@@ -43,6 +42,8 @@ const std::map<std::string, Row> kContract = {
     {"save_settings", {{"dateFormat", "defaultZoom", "theme"}, Runs::Inline}},
     {"get_app_version", {{}, Runs::Inline}},
     {"tutorial_bridge_result", {{"data"}, Runs::Inline}},
+    {"get_automation", {{}, Runs::Inline}},
+    {"set_automation", {{"enabled"}, Runs::Inline}},
 };
 
 TEST(Table, EveryRowMatchesTheContract) {
@@ -146,19 +147,40 @@ TEST(Table, PoolCommandWithoutDialogsFailsWithText) {
   EXPECT_FALSE(r.text.empty());
 }
 
-TEST(Table, TutorialBridgeResultFillsTheSlotAndRepliesNull) {
-  auto slot = std::make_shared<bridge::TutorialBridge>();
-  Context context;
-  context.bridge = slot;
+TEST(Table, TutorialBridgeResultIsLoggedAndRepliesNull) {
   testing::internal::CaptureStderr();
-  const Reply r = call("tutorial_bridge_result", R"({"data":"{\"x\":1}"})", context);
+  const Reply r = call("tutorial_bridge_result", R"({"data":"{\"x\":1}"})");
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.text, "null");
-  EXPECT_EQ(slot->take(std::chrono::seconds(0)), R"({"x":1})");
   EXPECT_EQ(err, "[tutorial-ipc] Got result: {\"x\":1}...\n");
   // data must be text
-  EXPECT_FALSE(call("tutorial_bridge_result", R"({"data":1})", context).ok);
+  EXPECT_FALSE(call("tutorial_bridge_result", R"({"data":1})").ok);
+}
+
+TEST(Table, AutomationOutsideTheWindowOnlyRemembersTheSetting) {
+  vm_test::LibraryEnv env(std::nullopt);
+  EXPECT_EQ(call("get_automation", "{}").text,
+            R"({"listening":false,"port":null,"remembered":false,"required":false})");
+  const Reply on = call("set_automation", R"({"enabled":true})");
+  ASSERT_TRUE(on.ok) << on.text;
+  EXPECT_EQ(on.text, R"({"listening":false,"port":null,"remembered":true,"required":false})");
+  EXPECT_EQ(call("get_automation", "{}").text,
+            R"({"listening":false,"port":null,"remembered":true,"required":false})");
+  EXPECT_FALSE(call("set_automation", R"({"enabled":"yes"})").ok);
+}
+
+TEST(Table, AutomationInTheWindowGoesThroughItsSwitch) {
+  std::vector<bool> asked;
+  Context context;
+  context.automation_status = [] { return std::string(R"({"listening":true})"); };
+  context.set_automation = [&](bool enabled) {
+    asked.push_back(enabled);
+    return std::string(R"({"listening":false})");
+  };
+  EXPECT_EQ(call("get_automation", "{}", context).text, R"({"listening":true})");
+  EXPECT_EQ(call("set_automation", R"({"enabled":false})", context).text, R"({"listening":false})");
+  EXPECT_EQ(asked, std::vector<bool>{false});
 }
 
 }  // namespace

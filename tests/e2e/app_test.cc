@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <vector>
 #include <thread>
 
 #include "e2e/harness.h"
@@ -96,11 +98,48 @@ TEST(App, SecondInstanceCannotBindThePortAndRunsOn) {
   EXPECT_EQ(first.client().request(R"({"type":"ping"})"), R"({"ok":true})");
 }
 
+// The processes (other than this one) whose environment mentions `text`.
+std::vector<std::string> processes_mentioning(const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (std::stoi(name) == getpid()) continue;
+    std::ifstream in(entry.path() / "environ", std::ios::binary);
+    const std::string env((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (env.find(text) == std::string::npos) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string c;
+    std::getline(comm, c);
+    found.push_back(name + " " + c);
+  }
+  return found;
+}
+
+TEST(App, StoppingAnAppLeavesNoProcessOfItsOwnBehind) {
+  std::string scratch;
+  {
+    e2e::App app(e2e::shared_display());
+    scratch = app.work_dir().string();
+    // Running: the app and what it started carry its scratch directory in their environment.
+    EXPECT_EQ(app.eval("return 1"), 1);
+    EXPECT_FALSE(processes_mentioning(scratch).empty());
+  }
+  std::vector<std::string> left;
+  for (int i = 0; i < 20; ++i) {
+    left = processes_mentioning(scratch);
+    if (left.empty()) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(left, std::vector<std::string>{});
+}
+
 TEST(App, DefaultPortIs9876AndTermEndsTheAppCleanly) {
   e2e::Client probe(9876);
   if (probe.connected()) GTEST_SKIP() << "port 9876 is in use by another program";
   e2e::AppOptions options;
   options.env = {{"VELLUMARK_TEST_BRIDGE_PORT", std::nullopt}};
+  options.args = {"--automation"};
   options.port = 9876;
   e2e::App app(e2e::shared_display(), options);
   EXPECT_NE(app.stderr_text().find("[tutorial-server] Listening on 127.0.0.1:9876\n"),

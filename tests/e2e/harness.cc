@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -37,8 +39,27 @@ fs::path make_temp_dir() {
   return pattern;
 }
 
-// WebKit's helper processes outlive a killed app briefly; as a subreaper the test process
-// inherits them and ends them here, so a test run leaves nothing behind.
+// The processes spawned by this test process and not yet stopped.
+std::mutex g_live_mutex;
+std::set<pid_t> g_live;
+
+bool is_live(pid_t pid) {
+  std::lock_guard lock(g_live_mutex);
+  return g_live.contains(pid);
+}
+
+// Programs an app starts in the background: WebKit's helpers, and the session bus services
+// that the toolkit activates (accessibility bus launcher, registry, their bus daemons).
+bool is_background_helper(const std::string& comm) {
+  for (const char* prefix : {"WebKit", "dbus-daemon", "dbus-launch", "at-spi"}) {
+    if (comm.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+// Background helpers outlive a stopped app (they detach from its process group); as a
+// subreaper the test process inherits them and ends them here, so a test run leaves nothing
+// behind. Processes this test process spawned itself and still runs are left alone.
 void reap_orphaned_helpers() {
   const pid_t self = getpid();
   for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -52,8 +73,8 @@ void reap_orphaned_helpers() {
     pid_t ppid;
     if (!(rest >> state >> ppid) || ppid != self) continue;
     std::string comm = read_text(entry.path() / "comm");
-    if (comm.rfind("WebKit", 0) != 0) continue;
     const pid_t pid = std::stoi(name);
+    if (!is_background_helper(comm) || is_live(pid)) continue;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
   }
@@ -127,6 +148,10 @@ Process Process::spawn(const std::vector<std::string>& argv,
     ::execve(args[0], args.data(), envp.data());
     _exit(127);
   }
+  {
+    std::lock_guard lock(g_live_mutex);
+    g_live.insert(pid);
+  }
   Process p;
   p.pid_ = pid;
   return p;
@@ -173,6 +198,10 @@ int Process::stop(std::chrono::milliseconds grace) {
     }
   }
   ::kill(-pid_, SIGKILL);  // anything left in its group
+  {
+    std::lock_guard lock(g_live_mutex);
+    g_live.erase(pid_);
+  }
   pid_ = -1;
   reap_orphaned_helpers();
   return status_.value_or(-1);
@@ -281,6 +310,34 @@ bool Client::closed(std::chrono::milliseconds wait) {
 
 // --- App ---------------------------------------------------------------------------------------
 
+namespace {
+
+// Starts a dbus-daemon listening on `socket`, kept in `bus`; returns its address.
+std::string start_session_bus(const fs::path& socket, Process& bus) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  bus = Process::spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
+                        "--address=unix:path=" + socket.string(),
+                        "--print-address=" + std::to_string(fds[1])},
+                       {}, std::nullopt, std::nullopt, fds[1]);
+  ::close(fds[1]);
+  std::string address;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    char c;
+    const ssize_t n = ::read(fds[0], &c, 1);
+    if (n <= 0 || c == '\n') break;
+    address += c;
+  }
+  ::close(fds[0]);
+  if (address.empty()) throw std::runtime_error("dbus-daemon did not report its address");
+  return address;
+}
+
+}  // namespace
+
 App::App(const Display& display, AppOptions options) {
   root_ = make_temp_dir();
   data_dir_ = root_ / "data";
@@ -303,7 +360,14 @@ App::App(const Display& display, AppOptions options) {
   };
   fs::create_directories(root_ / "runtime");
   fs::permissions(root_ / "runtime", fs::perms::owner_all);
+  // A session bus of the app's own, stopped with it: whatever the toolkit activates on it
+  // (the accessibility bus launcher and its bus) belongs to this app and ends with it.
+  env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(root_ / "runtime" / "bus", bus_);
   for (const auto& [k, v] : options.env) env[k] = v;
+  for (const auto& [name, content] : options.data_files) {
+    fs::create_directories(data_dir_);
+    std::ofstream(data_dir_ / name, std::ios::binary) << content;
+  }
   std::vector<std::string> argv = {app_executable().string()};
   argv.insert(argv.end(), options.args.begin(), options.args.end());
   process_ = Process::spawn(argv, env, log_, source_dir());
@@ -313,6 +377,7 @@ App::App(const Display& display, AppOptions options) {
 App::~App() {
   client_.reset();
   process_.stop();
+  bus_.stop();
   std::error_code ec;
   if (!std::getenv("VM_E2E_KEEP")) fs::remove_all(root_, ec);
 }

@@ -7,8 +7,9 @@
 //   e2e::Json v = app.eval("return document.title");
 // Each app gets a fresh temporary data directory (VELLUMARK_DATA_DIR), scripted dialogs
 // (VELLUMARK_TEST_DIALOGS, answers appended with answer_dialogs), a free bridge port, and the
-// environment WebKitGTK needs headless. Everything started is stopped at teardown, WebKit's
-// helper processes included.
+// environment WebKitGTK needs headless, with a session bus of its own. Everything started is
+// stopped at teardown: WebKit's helper processes and whatever was started on the app's bus
+// (the accessibility bus launcher and its daemon) included.
 #pragma once
 
 #include <sys/types.h>
@@ -95,6 +96,7 @@ struct AppOptions {
   std::map<std::string, std::optional<std::string>> env;       // extra environment
   std::optional<uint16_t> port;                                // default: a free port
   bool wait_for_bridge = true;
+  std::map<std::string, std::string> data_files;  // written into the data directory first
 };
 
 // The built app, running on `display`.
@@ -130,6 +132,7 @@ class App {
  private:
   fs::path root_, data_dir_, answers_, log_;
   uint16_t port_ = 0;
+  Process bus_;  // the app's own session bus
   Process process_;
   std::unique_ptr<Client> client_;
 };

@@ -28,6 +28,8 @@ import { NoticeToast } from "./NoticeToast";
 import type { PlacedStamp } from "./placedStamps";
 import { newStampId } from "./placedStamps";
 import { SettingsMenu } from "./SettingsMenu";
+import { AutomationIndicator } from "./AutomationIndicator";
+import { useAutomation } from "./useAutomation";
 import { stampsOfPage } from "./state";
 import { useDocumentFlow } from "./useDocumentFlow";
 import { useFrame } from "./useFrame";
@@ -46,6 +48,7 @@ function tryOrWarn(what: string, fn: () => void) {
 /** The top-level view: header, toast, loading bar, the three panels and the overlays. */
 export function AppFrame() {
   const frame = useFrame();
+  const automation = useAutomation();
   const { state, dispatch } = frame;
   const pageContainer = useRef<HTMLDivElement>(null);
   const onDragStart = usePaletteDrag(dispatch, pageContainer, () => {
@@ -116,17 +119,20 @@ export function AppFrame() {
         onSave={() => void flow.saveAs()}
         onFlatten={() => void flow.flatten()}
         settings={
-          <SettingsMenu
-            open={state.settingsMenuOpen}
-            onToggle={() => dispatch({ type: "toggleSettingsMenu" })}
-            onClose={closeSettings}
-            onSettings={() => {
-              closeSettings();
-              setSettingsOpen(true);
-            }}
-            onAbout={() => dispatch({ type: "setAboutOpen", open: true })}
-            onFeedback={() => dispatch({ type: "setFeedbackOpen", open: true })}
-          />
+          <>
+            <AutomationIndicator status={automation.status} />
+            <SettingsMenu
+              open={state.settingsMenuOpen}
+              onToggle={() => dispatch({ type: "toggleSettingsMenu" })}
+              onClose={closeSettings}
+              onSettings={() => {
+                closeSettings();
+                setSettingsOpen(true);
+              }}
+              onAbout={() => dispatch({ type: "setAboutOpen", open: true })}
+              onFeedback={() => dispatch({ type: "setFeedbackOpen", open: true })}
+            />
+          </>
         }
       />
       {/* At the foot of the window: never over the header or the page's toolbar. */}
