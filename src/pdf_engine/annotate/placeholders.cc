@@ -58,7 +58,7 @@ void walk(std::string_view text, const Fields& fields, std::string_view template
     if (best) {
       value = best->second;
       length = best->first.size() + 4;
-    } else if (starts_with_placeholder(rest, "name")) {
+    } else if (!template_name.empty() && starts_with_placeholder(rest, "name")) {
       value = template_name;
       length = 8;
     } else {

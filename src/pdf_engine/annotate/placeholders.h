@@ -12,7 +12,8 @@ namespace pdf_engine::annotate {
 // over the original text: inserted values are never scanned again, so a value holding
 // "{{other}}" or "$&" stays exactly as typed. At each "{{" the fields are tried first (a field
 // named "name" wins over the template name; where several keys match, the longest), then
-// "{{name}}". A placeholder with no matching field is kept literally.
+// "{{name}}", filled only when the template name is not empty. A placeholder with no matching
+// value is kept literally (tests/shared_cases/placeholders.json: the interface does the same).
 // Runs in time linear in the text (and its result), however many fields there are.
 std::string fill_placeholders(std::string_view text,
                               const std::unordered_map<std::string, std::string>& fields,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pdf_engine/annotate/color.h"
+#include "pdf_engine/annotate/placeholders.h"
 
 namespace pdf_engine::annotate {
 namespace {
@@ -29,6 +30,19 @@ TEST(SharedCases, Colours) {
       expected = Color{rgb[0].get<int>() / 255.0, rgb[1].get<int>() / 255.0, rgb[2].get<int>() / 255.0};
     }
     EXPECT_EQ(parse_hex_color(text), expected) << text;
+  }
+}
+
+TEST(SharedCases, Placeholders) {
+  const auto cases = cases_of("placeholders.json");
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases) {
+    std::unordered_map<std::string, std::string> fields;
+    for (const auto& [k, v] : c.at("fields").items()) fields[k] = v.get<std::string>();
+    // The PDF always has a name; none given is the empty name.
+    const std::string name = c.at("name").is_null() ? "" : c.at("name").get<std::string>();
+    const std::string text = c.at("text");
+    EXPECT_EQ(fill_placeholders(text, fields, name), c.at("expected").get<std::string>()) << text;
   }
 }
 
