@@ -1,8 +1,14 @@
-// Page image figures: milliseconds per get_page at scale 1 and per get_thumbnail, each call
-// loading the library and parsing the document as the app does, beside pdftoppm rendering the
-// same page (`pdftoppm -r 72 -f N -l N -png`, and -r 14.4 for the thumbnail size), on a typical
-// page and on a page of a 2,000-page document. Run from the repository root (lib/ is searched).
+// Page image figures, beside pdftoppm rendering the same page (`pdftoppm -r 72 -f N -l N -png`,
+// and -r 14.4 for the thumbnail size), on a typical page and on pages of a 2,000-page document:
+// - per call: each get_page / get_thumbnail loads the library and parses the document (the
+//   command line's way, and the window's before the render service);
+// - kept: the window's render service, which keeps the document loaded (DocumentCache): the
+//   open (page sizes + signature answer), the first page after it, a page flip, a thumbnail;
+// - memory: resident set after opening and showing page 1, a small document against the
+//   2,000-page one, each measured in a child process of its own.
+// Run from the repository root (lib/ is searched).
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +23,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "commands/pages.h"
+#include "pdf_engine/render/document_cache.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +92,89 @@ void bench_page(const std::string& label, const fs::path& pdf, uint64_t index, i
               poppler, get_page / poppler, thumbnail, poppler_small, thumbnail / poppler_small);
 }
 
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+long resident_kib() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(f);
+  return kib;
+}
+
+// Resident memory (KiB) of a fresh child process that opened `pdf` in a DocumentCache and drew
+// page 1 at scale 1, as the window does after an open.
+long memory_with_document_open(const fs::path& pdf) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    long kib = -1;
+    try {
+      pdf_engine::render::DocumentCache cache;
+      commands::pages::describe_document(cache, pdf.string());
+      commands::pages::get_page(cache, pdf.string(), 0, 1.0);
+      kib = resident_kib();
+    } catch (...) {
+    }
+    if (write(fds[1], &kib, sizeof kib) != sizeof kib) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  long kib = -1;
+  if (child < 0 || read(fds[0], &kib, sizeof kib) != sizeof kib) kib = -1;
+  close(fds[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return kib;
+}
+
+// The render service's figures for one document: open, first page, page flip, thumbnail
+// (medians of `runs`, each open on a fresh cache so nothing is loaded before it).
+void bench_kept(const std::string& label, const fs::path& pdf, uint64_t flip_from, int runs,
+                const fs::path& scratch) {
+  const std::string path = pdf.string();
+  std::vector<double> open_ms, first_ms, flip_ms, thumb_ms;
+  for (int i = 0; i <= runs; ++i) {
+    pdf_engine::render::DocumentCache cache;
+    auto start = std::chrono::steady_clock::now();
+    const auto info = commands::pages::describe_document(cache, path);
+    const double open = ms_since(start);
+    start = std::chrono::steady_clock::now();
+    commands::pages::get_page(cache, path, 0, 1.0);
+    const double first = ms_since(start);
+    const uint64_t from = std::min<uint64_t>(flip_from, info.page_count - 1);
+    commands::pages::get_page(cache, path, from, 1.0);
+    start = std::chrono::steady_clock::now();
+    commands::pages::get_page(cache, path, std::min<uint64_t>(from + 1, info.page_count - 1), 1.0);
+    const double flip = ms_since(start);
+    start = std::chrono::steady_clock::now();
+    commands::pages::get_thumbnail(cache, path, std::min<uint64_t>(from + 2, info.page_count - 1));
+    const double thumb = ms_since(start);
+    if (i == 0) continue;  // warm-up
+    open_ms.push_back(open);
+    first_ms.push_back(first);
+    flip_ms.push_back(flip);
+    thumb_ms.push_back(thumb);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double poppler = median_ms(runs, [&] {
+    run_or_die("pdftoppm -r 72 -f 2 -l 2 -png " + quote(pdf) + " " + quote(scratch / "out"));
+  });
+  std::printf("%-34s %9.1f %9.1f %9.1f %9.1f %9.1f %7.2fx\n", label.c_str(), median(open_ms),
+              median(first_ms), median(flip_ms), median(thumb_ms), poppler,
+              median(flip_ms) / poppler);
+}
+
 }  // namespace
 
 int main() {
@@ -104,6 +194,23 @@ int main() {
   if (fs::exists(text)) bench_page("libtasn1 manual, page 10", text, 9, 15, scratch);
   bench_page("2,000-page document, page 1", long_pdf, 0, 15, scratch);
   bench_page("2,000-page document, page 1,500", long_pdf, 1499, 15, scratch);
+
+  std::printf("\nkept document (render service): ms, median; flip = the next page at scale 1,\n"
+              "pdftoppm = page 2 at -r 72 (a whole process: load, parse, render, write)\n");
+  std::printf("%-34s %9s %9s %9s %9s %9s %8s\n", "document", "open", "page 1", "flip",
+              "thumbnail", "pdftoppm", "flip/pp");
+  if (fs::exists(typical)) bench_kept("reportlab user guide", typical, 1, 9, scratch);
+  if (fs::exists(text)) bench_kept("libtasn1 manual", text, 9, 9, scratch);
+  bench_kept("2,000-page document", long_pdf, 1499, 9, scratch);
+
+  const fs::path small_pdf = scratch / "3-pages.pdf";
+  make_long_document(small_pdf, 3);
+  const long small = memory_with_document_open(small_pdf);
+  const long large = memory_with_document_open(long_pdf);
+  std::printf("\nresident memory with the document open and page 1 drawn (child process)\n");
+  std::printf("%-34s %9.1f MiB\n", "3-page document", small / 1024.0);
+  std::printf("%-34s %9.1f MiB  (%.2fx the small one)\n", "2,000-page document", large / 1024.0,
+              static_cast<double>(large) / static_cast<double>(small));
   fs::remove_all(scratch);
   return 0;
 }
