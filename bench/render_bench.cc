@@ -108,31 +108,25 @@ long resident_kib() {
   return kib;
 }
 
-// Resident memory (KiB) of a fresh child process that opened `pdf` in a DocumentCache and drew
-// page 1 at scale 1, as the window does after an open.
+// Resident memory (KiB) of a fresh process (this program run again with --memory) that opened
+// `pdf` in a DocumentCache and drew page 1 at scale 1, as the window does after an open. A new
+// process, not a fork: the image library's threads do not survive a fork.
 long memory_with_document_open(const fs::path& pdf) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    long kib = -1;
-    try {
-      pdf_engine::render::DocumentCache cache;
-      commands::pages::describe_document(cache, pdf.string());
-      commands::pages::get_page(cache, pdf.string(), 0, 1.0);
-      kib = resident_kib();
-    } catch (...) {
-    }
-    if (write(fds[1], &kib, sizeof kib) != sizeof kib) _exit(1);
-    _exit(0);
-  }
-  close(fds[1]);
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  std::FILE* child = popen((quote(self) + " --memory " + quote(pdf)).c_str(), "r");
+  if (!child) return -1;
   long kib = -1;
-  if (child < 0 || read(fds[0], &kib, sizeof kib) != sizeof kib) kib = -1;
-  close(fds[0]);
-  if (child > 0) waitpid(child, nullptr, 0);
+  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+  pclose(child);
   return kib;
+}
+
+int print_memory_with_document_open(const char* pdf) {
+  pdf_engine::render::DocumentCache cache;
+  commands::pages::describe_document(cache, pdf);
+  commands::pages::get_page(cache, pdf, 0, 1.0);
+  std::printf("%ld\n", resident_kib());
+  return 0;
 }
 
 // The render service's figures for one document: open, first page, page flip, thumbnail
@@ -177,23 +171,29 @@ void bench_kept(const std::string& label, const fs::path& pdf, uint64_t flip_fro
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--memory") return print_memory_with_document_open(argv[2]);
+  // --kept-only: leave out the per-call figures (the slow part).
+  const bool kept_only = argc == 2 && std::string(argv[1]) == "--kept-only";
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const fs::path scratch = fs::temp_directory_path() / "vellumark-bench-render";
   fs::create_directories(scratch);
   const fs::path long_pdf = scratch / "2000-pages.pdf";
   make_long_document(long_pdf, 2000);
 
+  const fs::path typical = "/usr/share/doc/python-reportlab-doc/reportlab-userguide.pdf";
+  const fs::path text = "/usr/share/doc/libtasn1-doc/libtasn1.pdf";
+  if (!kept_only) {
   std::printf("ms per call (median), library load and document parse included\n");
   std::printf("%-34s %10s %10s %7s %12s %10s %7s\n", "page", "get_page", "pdftoppm", "ratio",
               "get_thumbnail", "pdftoppm", "ratio");
   std::printf("%-34s %10s %10s %7s %12s %10s %7s\n", "", "(scale 1)", "(-r 72)", "",
               "(scale 0.2)", "(-r 14.4)", "");
-  const fs::path typical = "/usr/share/doc/python-reportlab-doc/reportlab-userguide.pdf";
   if (fs::exists(typical)) bench_page("reportlab user guide, page 2", typical, 1, 15, scratch);
-  const fs::path text = "/usr/share/doc/libtasn1-doc/libtasn1.pdf";
   if (fs::exists(text)) bench_page("libtasn1 manual, page 10", text, 9, 15, scratch);
   bench_page("2,000-page document, page 1", long_pdf, 0, 15, scratch);
   bench_page("2,000-page document, page 1,500", long_pdf, 1499, 15, scratch);
+  }
 
   std::printf("\nkept document (render service): ms, median; flip = the next page at scale 1,\n"
               "pdftoppm = page 2 at -r 72 (a whole process: load, parse, render, write)\n");
@@ -207,7 +207,7 @@ int main() {
   make_long_document(small_pdf, 3);
   const long small = memory_with_document_open(small_pdf);
   const long large = memory_with_document_open(long_pdf);
-  std::printf("\nresident memory with the document open and page 1 drawn (child process)\n");
+  std::printf("\nresident memory with the document open and page 1 drawn (a process each)\n");
   std::printf("%-34s %9.1f MiB\n", "3-page document", small / 1024.0);
   std::printf("%-34s %9.1f MiB  (%.2fx the small one)\n", "2,000-page document", large / 1024.0,
               static_cast<double>(large) / static_cast<double>(small));
