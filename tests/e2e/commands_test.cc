@@ -147,7 +147,9 @@ TEST(Commands, TemplatesAndImagesMoveThroughTheDialogs) {
   const std::string id = stamps.at(0).at("id");
   app().answer_dialogs({(dir / (id + ".json")).string(), (dir / (id + ".json")).string()});
   EXPECT_EQ(app().invoke("export_stamp_template", {{"id", id}}), (Json{{"ok", true}}));
-  EXPECT_EQ(app().dialog_calls().back().at("suggested_name"), id + ".json");
+  // The export is offered under the template's name, as written.
+  EXPECT_EQ(app().dialog_calls().back().at("suggested_name"),
+            stamps.at(0).at("name").get<std::string>() + ".json");
   ASSERT_TRUE(fs::exists(dir / (id + ".json")));
   const Json imported = app().invoke("import_stamp_template");
   EXPECT_EQ(imported, stamps.at(0));

@@ -83,6 +83,8 @@ TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
   // Create: "+" saves "New Stamp" and opens the editor on it.
   ASSERT_TRUE(wait_for("[title=\"Create new stamp\"]"));
   click(o, "[title=\"Create new stamp\"]");
+  // Without a window manager, the first click on the window may only focus it: click again.
+  if (!wait_for(by_test_id("stamp-editor"))) click(o, "[title=\"Create new stamp\"]");
   ASSERT_TRUE(wait_for(by_test_id("stamp-editor")));
   EXPECT_EQ(app().eval("return document.querySelector('.stamp-editor-header h2').textContent"),
             "Edit Stamp: New Stamp");
@@ -310,6 +312,8 @@ TEST(EditorFlow, FieldTypedIntoATextIsAskedForAndPrinted) {
   const Offset o = measure_offset();
 
   click(o, "[title=\"Create new stamp\"]");
+  // Without a window manager, the first click on the window may only focus it: click again.
+  if (!wait_for(by_test_id("stamp-editor"))) click(o, "[title=\"Create new stamp\"]");
   ASSERT_TRUE(wait_for(by_test_id("stamp-editor")));
   type_into(o, "template-name", "Quality Check");
   // The "NEW STAMP" text: its content with a placeholder, typed with the keyboard.
@@ -386,6 +390,8 @@ std::vector<std::array<int, 3>> screen_column(const std::filesystem::path& shot,
 TEST(EditorFlow, StrokesGrowWithTheZoomAndTheDarkTheme) {
   const Offset o = measure_offset();
   click(o, "[title=\"Create new stamp\"]");
+  // Without a window manager, the first click on the window may only focus it: click again.
+  if (!wait_for(by_test_id("stamp-editor"))) click(o, "[title=\"Create new stamp\"]");
   ASSERT_TRUE(wait_for(by_test_id("stamp-editor")));
   click(o, by_test_id("add-rect"));
   ASSERT_TRUE(wait_for(by_test_id("prop-strokeWidth")));

@@ -128,7 +128,9 @@ if(NOT rc EQUAL 0 OR NOT stdout MATCHES "\"status\":\"ok\"" OR NOT EXISTS "${out
 endif()
 execute_process(COMMAND "${QPDF}" --check "${out_pdf}" RESULT_VARIABLE rc OUTPUT_VARIABLE out)
 execute_process(COMMAND "${QPDF}" --show-npages "${out_pdf}" OUTPUT_VARIABLE pages)
-file(READ "${out_pdf}" bytes)
+# The stamp may sit in a compressed object stream of the update: read it uncompressed.
+execute_process(COMMAND "${QPDF}" --qdf --object-streams=disable "${out_pdf}" "${root}/plain.pdf")
+file(READ "${root}/plain.pdf" bytes)
 if(NOT rc EQUAL 0 OR NOT pages EQUAL 1 OR NOT bytes MATCHES "/Subtype */Stamp")
   fail("the stamped output is not a one-page PDF with a stamp (${rc}):\n${out}")
 endif()
