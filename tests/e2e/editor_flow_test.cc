@@ -308,6 +308,11 @@ TEST(EditorFlow, FieldTypedIntoATextIsAskedForAndPrinted) {
   fixtures::write_blank_pdf(source, 1);
   ASSERT_TRUE(app().eval("return !!(await window.__tutorial_open_file(" +
                          js_string(source.string()) + "))") == true);
+  // The stamps of the test before are not saved in place: opening another file asks first.
+  if (wait_for(by_test_id("save-changes-discard"))) {
+    app().eval("document.querySelector('" + by_test_id("save-changes-discard") + "').click(); return true");
+  }
+  ASSERT_TRUE(wait_for(by_test_id("save-changes-discard"), false));
   ASSERT_TRUE(wait_for(by_test_id("page-container")));
   const Offset o = measure_offset();
 
