@@ -25,6 +25,9 @@ Utf8Sequence utf8_sequence_at(std::string_view bytes, std::size_t i);
 // yields U+FFFD and advances by one byte, so a loop over a string always ends.
 char32_t next_code_point(std::string_view bytes, std::size_t& i);
 
+// Appends the UTF-8 form of one code point.
+void append_utf8(std::string& out, char32_t cp);
+
 bool is_valid_utf8(std::string_view bytes);
 
 // The bytes as UTF-8 text, every invalid sequence replaced by U+FFFD.

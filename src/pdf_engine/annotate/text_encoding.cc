@@ -15,24 +15,6 @@ constexpr std::array<char32_t, 32> kCp1252High = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 int win_ansi_code(char32_t cp) {
@@ -57,7 +39,7 @@ std::string utf8_to_win_ansi(std::string_view utf8) {
 std::string pdf_text_string_bytes(std::string_view utf8) {
   std::string clean;
   clean.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) append_utf8(clean, next_code_point(utf8, i));
+  for (std::size_t i = 0; i < utf8.size();) util::append_utf8(clean, next_code_point(utf8, i));
   std::string pdfdoc;
   if (QUtil::utf8_to_pdf_doc(clean, pdfdoc, '?')) return pdfdoc;
   return QUtil::utf8_to_utf16(clean);
