@@ -131,8 +131,8 @@ export function EditorCanvas({
   return (
     <Stage width={geo.width} height={geo.height} scaleX={zoom} scaleY={zoom} onClick={clickStage} onTap={clickStage}>
       <Layer>
-        <Rect name="paper" x={geo.paperX} y={geo.paperY} width={W} height={H} fill="#ffffff" />
-        <Rect x={geo.paperX} y={geo.paperY} width={W} height={H} stroke="#ccc" strokeWidth={0.5} listening={false} />
+        <Rect name="paper" {...geo.paper} fill="#ffffff" />
+        {geo.outline && <Rect {...geo.paper} stroke="#ccc" strokeWidth={0.5} listening={false} />}
         <Group {...geo.group}>{elements.map(shape)}</Group>
         {!preview && (
           <Transformer

@@ -2,6 +2,7 @@
 // scene-library shapes, computed from the elements without touching the canvas.
 
 import { isHexColor } from "../preview/colors";
+import { rotatedBounds } from "../preview/frame";
 import { canvasFont } from "./fonts";
 import { estimateTextWidth, type TextMeasure } from "./textMeasure";
 import type { StampElement } from "./types";
@@ -10,28 +11,39 @@ export interface StageGeometry {
   /** stage size in screen pixels */
   width: number;
   height: number;
-  /** the white canvas rectangle's top-left corner, in template units */
-  paperX: number;
-  paperY: number;
+  /** the white paper behind the elements, in template units */
+  paper: { x: number; y: number; width: number; height: number };
+  /** whether the paper carries the thin outline marking the canvas's edge */
+  outline: boolean;
   /** the group holding the elements: turned by `rotation` about the stage centre */
   group: { x: number; y: number; offsetX: number; offsetY: number; rotation: number };
 }
 
-/** Stage and element group for a W × H canvas at `zoom`, shown turned by `rotation` degrees (preview). */
+/**
+ * Stage and element group for a W × H canvas at `zoom`, shown turned by `rotation` degrees
+ * (preview).
+ *
+ * The turned preview shows the stamp as it will stand on a page: the elements turned inside
+ * the same bounding box the placed stamp and the PDF use, on plain white paper covering the
+ * whole stage. The canvas's outline is an editing guide, not part of the stamp, so it is not
+ * drawn there (turned or not, it would read as a thin square frame the PDF does not have).
+ */
 export function stageGeometry(W: number, H: number, zoom: number, rotation: number): StageGeometry {
   if (!rotation) {
-    return { width: W * zoom, height: H * zoom, paperX: 0, paperY: 0, group: { x: 0, y: 0, offsetX: 0, offsetY: 0, rotation: 0 } };
+    return {
+      width: W * zoom,
+      height: H * zoom,
+      paper: { x: 0, y: 0, width: W, height: H },
+      outline: true,
+      group: { x: 0, y: 0, offsetX: 0, offsetY: 0, rotation: 0 },
+    };
   }
-  const a = (rotation * Math.PI) / 180;
-  const c = Math.abs(Math.cos(a));
-  const s = Math.abs(Math.sin(a));
-  const S = W * c + H * s;
-  const T = W * s + H * c;
+  const { bw: S, bh: T } = rotatedBounds(W, H, rotation);
   return {
     width: S * zoom,
     height: T * zoom,
-    paperX: (S - W) / 2,
-    paperY: (T - H) / 2,
+    paper: { x: 0, y: 0, width: S, height: T },
+    outline: false,
     group: { x: S / 2, y: T / 2, offsetX: W / 2, offsetY: H / 2, rotation },
   };
 }

@@ -143,6 +143,10 @@ describe("EditorCanvas", () => {
     const group = stage.findOne("Group") as Konva.Group;
     expect(group.rotation()).toBe(90);
     expect(stage.findOne("Transformer")).toBeFalsy();
+    // Only the stamp's own elements over plain paper: no unturned outline of the canvas.
+    const layer = stage.getLayers()[0];
+    expect(layer.getChildren().map((n) => n.getClassName())).toEqual(["Rect", "Group"]);
+    expect(layer.getChildren()[0].getAttrs()).toMatchObject({ name: "paper", width: 80, height: 200, fill: "#ffffff" });
     const shapes = shapesOf(stage);
     expect(shapes.some((s) => s.draggable())).toBe(false);
     shapes[0].fire("click", { evt: new MouseEvent("click") }, true);

@@ -5,27 +5,42 @@ import { screenFont } from "../../src/preview/fonts";
 import { colourInputValue, fraction, isColourSet, isRefused, notNegative, numberInputValue, positive, readNumber, typedNumber } from "../../src/editor/inputs";
 import { limitBox, transformerSettings } from "../../src/editor/transformerRules";
 import type { StampElement } from "../../src/editor/types";
+import { previewFrame } from "../../src/preview/frame";
 
 describe("stage geometry", () => {
-  it("without rotation: the canvas at zoom, no turn", () => {
+  it("without rotation: the canvas at zoom on outlined paper, no turn", () => {
     expect(stageGeometry(200, 80, 3, 0)).toEqual({
       width: 600,
       height: 240,
-      paperX: 0,
-      paperY: 0,
+      paper: { x: 0, y: 0, width: 200, height: 80 },
+      outline: true,
       group: { x: 0, y: 0, offsetX: 0, offsetY: 0, rotation: 0 },
     });
   });
 
-  it("with a 90° preview: the turned canvas's bounding box, the paper centred in it, the group turned about the centre", () => {
+  it("with a 90° preview: the turned canvas's bounding box, the group turned about the centre", () => {
     const g = stageGeometry(200, 80, 2, 90);
     expect(g.width).toBeCloseTo(160, 9);
     expect(g.height).toBeCloseTo(400, 9);
-    expect(g.paperX).toBeCloseTo(-60, 9);
-    expect(g.paperY).toBeCloseTo(60, 9);
     expect(g.group.x).toBeCloseTo(40, 9);
     expect(g.group.y).toBeCloseTo(100, 9);
     expect(g.group).toMatchObject({ offsetX: 100, offsetY: 40, rotation: 90 });
+  });
+
+  // The turned preview shows only what the saved stamp has: no unturned square outline of the
+  // canvas around its own frame, and the box the placed stamp takes on the page.
+  it.each([
+    [30, 200, 80],
+    [90, 200, 80],
+    [-45, 120, 120],
+    [180, 200, 80],
+  ])("a %s° preview of %s × %s stands in the placed stamp's box on plain paper", (r, w, h) => {
+    const g = stageGeometry(w, h, 3, r);
+    const frame = previewFrame(w, h, 3, r);
+    expect(g.width).toBeCloseTo(frame.pixelWidth, 9);
+    expect(g.height).toBeCloseTo(frame.pixelHeight, 9);
+    expect(g.outline).toBe(false);
+    expect(g.paper).toEqual({ x: 0, y: 0, width: frame.viewBox[2], height: frame.viewBox[3] });
   });
 
   it("the checkerboard behind the stage", () => {
