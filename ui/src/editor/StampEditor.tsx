@@ -9,6 +9,7 @@ import { FieldsSection } from "./FieldsSection";
 import { ElementProperties } from "./ElementProperties";
 import { decodeInPage, importImage, type DecodeSize, type Invoke } from "./imageImport";
 import { LayerList } from "./LayerList";
+import { elementsInMarkColour } from "./markColour";
 import { cascaded } from "./newElements";
 import { useEscape } from "../dialogs/useEscape";
 import { DiscardQuestion } from "./DiscardQuestion";
@@ -51,6 +52,8 @@ export function StampEditor({
   const [previewRotation, setPreviewRotation] = useState(false);
   const [opened] = useState(() => getTemplate(createTemplateEditorModel(template, normalizeTemplate)));
   const [askDiscard, setAskDiscard] = useState(false);
+  // Whether the elements in the mark colour (or a shade of it) follow a new mark colour.
+  const [recolour, setRecolour] = useState(true);
   const cancel = () => {
     if (hasUnsavedChanges(model, opened)) setAskDiscard(true);
     else onClose();
@@ -121,7 +124,11 @@ export function StampEditor({
               canvasWidth={model.canvasWidth}
               canvasHeight={model.canvasHeight}
               onName={ed.setTemplateName}
-              onColor={ed.setTemplateColor}
+              onColor={(c) => ed.setTemplateColor(c, recolour)}
+              onColorDone={ed.endTyping}
+              markColourUsers={elementsInMarkColour(model.elements, model.template.color)}
+              recolour={recolour}
+              onRecolour={setRecolour}
               onRotation={ed.setTemplateRotation}
               onCanvasSize={ed.setCanvasSize}
             />

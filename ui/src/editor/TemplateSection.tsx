@@ -9,8 +9,20 @@ export interface TemplateSectionProps {
   canvasHeight: number;
   onName: (name: string) => void;
   onColor: (color: string) => void;
+  /** the colour picker was left (its moves so far are one undo step) */
+  onColorDone?: () => void;
+  /** how many elements are painted in the mark colour or a shade of it */
+  markColourUsers?: number;
+  /** whether those elements follow a new mark colour */
+  recolour?: boolean;
+  onRecolour?: (on: boolean) => void;
   onRotation: (rotation: number) => void;
   onCanvasSize: (width: number, height: number) => void;
+}
+
+/** The recolour choice under the mark colour, naming how many elements it moves. */
+export function recolourLabel(users: number): string {
+  return users === 1 ? "Recolour the element in this colour" : `Recolour the ${users} elements in this colour`;
 }
 
 /** Settings of the stamp as a whole: name, colour, rotation and canvas size. */
@@ -25,8 +37,21 @@ export function TemplateSection(p: TemplateSectionProps) {
       </div>
       <div className="prop-row">
         <label htmlFor="template-color">Mark Color</label>
-        <input id="template-color" data-testid="template-color" type="color" value={colourInputValue(p.color)} onChange={(e) => p.onColor(e.target.value.toLowerCase())} />
+        <input
+          id="template-color"
+          data-testid="template-color"
+          type="color"
+          value={colourInputValue(p.color)}
+          onChange={(e) => p.onColor(e.target.value.toLowerCase())}
+          onBlur={p.onColorDone}
+        />
       </div>
+      {(p.markColourUsers ?? 0) > 0 && (
+        <label className="template-recolour">
+          <input type="checkbox" data-testid="template-recolour" checked={p.recolour ?? false} onChange={(e) => p.onRecolour?.(e.target.checked)} />
+          {recolourLabel(p.markColourUsers ?? 0)}
+        </label>
+      )}
       <div className="prop-row" title="Rotates the entire stamp when placed on PDF">
         <label htmlFor="template-rotation">Rotation (°)</label>
         <NumberInput id="template-rotation" data-testid="template-rotation" value={p.rotation ?? 0} onValue={p.onRotation} />

@@ -2,6 +2,7 @@
 // operations: each operation takes a model and returns the next one.
 
 import { effectiveFields } from "./fields";
+import { recolourElements } from "./markColour";
 import type { ElementPatch, StampElement, StampField, StampTemplate } from "./types";
 
 export const HISTORY_LIMIT = 50;
@@ -124,8 +125,17 @@ export function setTemplateName(m: TemplateEditorModel, name: string): TemplateE
   return { ...m, template: { ...m.template, name } };
 }
 
-export function setTemplateColor(m: TemplateEditorModel, color: string): TemplateEditorModel {
-  return { ...m, template: { ...m.template, color } };
+/**
+ * Sets the mark colour. With `recolour`, the elements painted in the old mark colour or a shade
+ * of it follow to the new one; that change of the elements is recorded, and the picker's moves
+ * one after another are one undo step (until `endTyping`). The colour itself is not undone.
+ */
+export function setTemplateColor(m: TemplateEditorModel, color: string, recolour = false): TemplateEditorModel {
+  const next = { ...m, template: { ...m.template, color } };
+  if (!recolour) return next;
+  const elements = recolourElements(m.elements, m.template.color, color);
+  if (elements.every((el, i) => el === m.elements[i])) return next;
+  return record(next, elements, m.selectedIndex, "template:color");
 }
 
 export function setTemplateRotation(m: TemplateEditorModel, rotation: number): TemplateEditorModel {

@@ -18,7 +18,7 @@ export function useTemplateEditor(template: StampTemplate, normalize: (t: StampT
       setSelectedIndex: (i: number | null) => apply((m) => M.setSelectedIndex(m, i)),
       setCanvasSize: (w: number, h: number) => apply((m) => M.setCanvasSize(m, w, h)),
       setTemplateName: (name: string) => apply((m) => M.setTemplateName(m, name)),
-      setTemplateColor: (color: string) => apply((m) => M.setTemplateColor(m, color)),
+      setTemplateColor: (color: string, recolour = false) => apply((m) => M.setTemplateColor(m, color, recolour)),
       setTemplateRotation: (r: number) => apply((m) => M.setTemplateRotation(m, r)),
       setFields: (fields: readonly StampField[]) => apply((m) => M.setFields(m, fields)),
       undo: () => apply(M.undo),

@@ -337,4 +337,23 @@ describe("StampEditor: behaviour", () => {
     fireEvent.click(screen.getByTestId("editor-discard"));
     expect(onClose).toHaveBeenCalledTimes(1);
   });
+
+  it.each([
+    ["checked (the default): the frame follows the new mark colour", false, "#1a80cc"],
+    ["unchecked: only the mark colour changes", true, "#22aa44"],
+  ])("Mark Color with the recolour box %s", (_name, untick, stroke) => {
+    const { onSave } = open();
+    const box = screen.getByTestId("template-recolour") as HTMLInputElement;
+    expect(box.checked).toBe(true);
+    expect(box.parentElement?.textContent).toBe("Recolour the element in this colour");
+    if (untick) fireEvent.click(box);
+    type("template-color", "#1A80CC");
+    fireEvent.click(screen.getByTestId("editor-save"));
+    expect(saved(onSave)).toMatchObject({ color: "#1a80cc", elements: [{ stroke }] });
+  });
+
+  it("the recolour box shows only while some element is in the mark colour", () => {
+    open({ ...base, elements: [{ type: "rect", x: 0, y: 0, w: 10, h: 10, stroke: "#000000" }] });
+    expect(screen.queryByTestId("template-recolour")).toBeNull();
+  });
 });
