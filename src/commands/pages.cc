@@ -29,7 +29,7 @@ pdf_engine::model::DocumentInfo describe_document(DocumentCache& cache, const st
         {i, static_cast<double>(sizes[i].width), static_cast<double>(sizes[i].height)});
   }
   try {
-    auto outlook = pdf_engine::annotate::save_outlook(path);
+    auto outlook = pdf_engine::annotate::save_outlook(path, password);
     info.stamps_break_certification = outlook.stamps_break_certification;
     info.save_rewrites_file = outlook.save_rewrites_file;
     info.stamps = std::move(outlook.stamps);

@@ -5,6 +5,7 @@
 #include "commands/batch.h"
 #include "commands/dirs.h"
 #include "commands/pages.h"
+#include "commands/passwords.h"
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/flatten/flatten.h"
 #include "util/utf8.h"
@@ -73,14 +74,15 @@ DocumentInfo open_pdf_direct(const std::string& path) { return pages::describe_d
 
 bool save_pdf(Dialogs& dialogs, const std::string& source, const std::vector<SaveStamp>& stamps) {
   return save_with_dialog(dialogs, kSaveSuggestedName, [&](const fs::path& target) {
-    pdf_engine::annotate::write_annotations(source, target, stamps);
+    pdf_engine::annotate::write_annotations(source, target, stamps, pdf_engine::annotate::OwnStamps::Keep,
+                                            passwords::of(source));
   });
 }
 
 bool flatten_pdf(Dialogs& dialogs, const std::string& source,
                  const std::vector<SaveStamp>& stamps) {
   return save_with_dialog(dialogs, kFlattenSuggestedName, [&](const fs::path& target) {
-    pdf_engine::flatten::flatten_and_save(source, target, stamps);
+    pdf_engine::flatten::flatten_and_save(source, target, stamps, passwords::of(source));
   });
 }
 

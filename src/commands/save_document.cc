@@ -1,6 +1,7 @@
 #include "commands/save_document.h"
 
 #include "commands/dirs.h"
+#include "commands/passwords.h"
 #include "commands/pdf.h"
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/flatten/flatten.h"
@@ -65,9 +66,13 @@ std::optional<SaveResult> save_document(Dialogs& dialogs, const SaveRequest& req
     target = fs::path(request.destination);
   }
   SaveResult result;
+  // A protected document opens with the password typed for it in this session.
+  const std::optional<std::string> password = passwords::of(request.source);
   result.notices = request.flatten
-                       ? pdf_engine::flatten::flatten_and_save(source, target, request.stamps)
-                       : pdf_engine::annotate::write_annotations(source, target, request.stamps);
+                       ? pdf_engine::flatten::flatten_and_save(source, target, request.stamps, password)
+                       : pdf_engine::annotate::write_annotations(source, target, request.stamps,
+                                                                 pdf_engine::annotate::OwnStamps::Keep,
+                                                                 password);
   result.path = util::path_text(target);
   return result;
 }

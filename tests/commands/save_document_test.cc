@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include <functional>
+
 #include "commands/dirs.h"
+#include "commands/pages.h"
+#include "commands/passwords.h"
 #include "commands/library_test_support.h"
 #include "fixtures/pdf_fixtures.h"
+#include "util/atomic_file.h"
 
 namespace commands::save {
 namespace {
@@ -109,6 +115,59 @@ TEST(SaveDocument, AFailedWriteThrowsAndLeavesNoFile) {
   ScriptedDialogs dialogs;
   EXPECT_ANY_THROW(save_document(dialogs, {(env.root.path() / "missing.pdf").string(), {stamp()}, false, out.string()}));
   EXPECT_FALSE(fs::exists(out));
+}
+
+// The stamp annotations of a protected file, read with its password.
+int stamp_annotations(const fs::path& p, const std::string& password) {
+  QPDF doc;
+  doc.processFile(p.c_str(), password.c_str());
+  int n = 0;
+  for (auto& page : QPDFPageDocumentHelper(doc).getAllPages()) n += page.getAnnotations("/Stamp").size();
+  return n;
+}
+
+std::string error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(SaveDocument, AProtectedDocumentSavesAndFlattensWithThePasswordTypedForIt) {
+  Env env;
+  const fs::path plain = env.dir("in") / "plain.pdf", src = env.dir("in") / "locked.pdf";
+  fixtures::write_blank_pdf(plain);
+  ASSERT_EQ(fixtures::run("qpdf --encrypt s3cret-word owner 128 --use-aes=y -- " + fixtures::quote(plain) + " " +
+                          fixtures::quote(src)),
+            0);
+  const fs::path out = env.dir("out") / "out.pdf";
+  ScriptedDialogs dialogs;
+  // Before the password is known, saving fails as opening does.
+  EXPECT_TRUE(error_of([&] { save_document(dialogs, {src.string(), {stamp()}, false, out.string()}); })
+                  .starts_with("Failed to load PDF: "));
+  EXPECT_FALSE(fs::exists(out));
+
+  // Typed into the password dialog: the window's unlock keeps it for this file.
+  pages::DocumentCache cache;
+  EXPECT_TRUE(error_of([&] { pages::unlock_document(cache, src.string(), "wrong"); }) != "");
+  pages::unlock_document(cache, src.string(), "s3cret-word");
+  for (const bool flatten : {false, true}) {
+    SCOPED_TRACE(flatten ? "flatten" : "save");
+    const auto result = save_document(dialogs, {src.string(), {stamp(), stamp()}, flatten, out.string()});
+    ASSERT_TRUE(result.has_value());
+    std::string report;
+    EXPECT_EQ(fixtures::run("qpdf --password=s3cret-word --check " + fixtures::quote(out), &report), 0) << report;
+    EXPECT_NE(fixtures::run("qpdf --check " + fixtures::quote(out) + " 2>&1", &report), 0);  // still protected
+    EXPECT_EQ(stamp_annotations(out, "s3cret-word"), flatten ? 0 : 2);
+  }
+  // Held in memory only: nothing the commands wrote carries it.
+  for (const auto& entry : fs::recursive_directory_iterator(env.root.path())) {
+    if (!entry.is_regular_file() || entry.path().extension() == ".pdf") continue;
+    EXPECT_EQ(util::read_file(entry.path()).find("s3cret-word"), std::string::npos) << entry.path();
+  }
+  passwords::forget(src.string());
 }
 
 }  // namespace

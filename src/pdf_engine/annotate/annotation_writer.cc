@@ -12,6 +12,7 @@
 #include "pdf_engine/annotate/appearance.h"
 #include "pdf_engine/document/document_io.h"
 #include "pdf_engine/document/incremental_update.h"
+#include "pdf_engine/document/page_tree.h"
 #include "pdf_engine/annotate/fallback_appearance.h"
 #include "pdf_engine/annotate/geometry.h"
 #include "pdf_engine/annotate/own_stamps.h"
@@ -134,27 +135,32 @@ void plan_pages(QPDF& doc, QPDF& objects, const std::vector<model::SaveStamp>& s
   std::map<uint64_t, std::vector<const model::SaveStamp*>> by_page;
   for (const auto& s : stamps) by_page[s.page_index].push_back(&s);
 
-  std::vector<QPDFObjectHandle> pages;
-  try {
-    pages = doc.getAllPages();
-  } catch (const std::exception& e) {
-    throw EngineError(std::string("Failed to get page: ") + e.what());
-  }
+  // Only the pages that get stamps are read (all of them with Replace, to find ours).
+  document::PageTree tree(doc);
   if (own == OwnStamps::Replace) {
-    for (uint64_t i = 0; i < pages.size(); ++i) by_page[i];  // every page, stamps or not
+    for (uint64_t i = 0; i < tree.all().size(); ++i) by_page[i];  // every page, stamps or not
   }
 
   StampFonts fonts(objects);  // shared by every stamp: each face embedded once
   for (const auto& [index, page_stamps] : by_page) {
-    QPDFObjectHandle page = index < pages.size() ? pages[index] : QPDFObjectHandle::newNull();
-    if (!page.isDictionary()) {
-      // No such page (or none that can take annotations): the stamp is skipped, and said so.
+    std::optional<QPDFObjectHandle> found;
+    try {
+      found = tree.page(index);
+    } catch (const EngineError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw EngineError(std::string("Failed to get page: ") + e.what());
+    }
+    if (!found) {
+      // No such page: the stamp is skipped, and said so.
+      const uint64_t page_count = tree.count();
       for (const auto* s : page_stamps) {
         const std::size_t number = static_cast<std::size_t>(s - stamps.data()) + 1;
-        notices.push_back({Notice::Kind::StampSkipped, skipped_text(number, *s, pages.size())});
+        notices.push_back({Notice::Kind::StampSkipped, skipped_text(number, *s, page_count)});
       }
       continue;
     }
+    QPDFObjectHandle page = *found;
     PageFrame frame;
     try {
       frame = page_frame(page);
@@ -194,8 +200,9 @@ Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps, 
 }
 
 Notices write_annotations(const std::filesystem::path& source, const std::filesystem::path& target,
-                          const std::vector<model::SaveStamp>& stamps, OwnStamps own) {
-  auto doc = document::load_document(source);
+                          const std::vector<model::SaveStamp>& stamps, OwnStamps own,
+                          const std::optional<std::string>& password) {
+  auto doc = document::load_document(source, password);
   check_stamps(stamps);
   std::optional<std::string> obstacle = document::update_obstacle(*doc, source);
   if (!obstacle) {
@@ -211,8 +218,10 @@ Notices write_annotations(const std::filesystem::path& source, const std::filesy
       update.write(target, "Failed to save PDF: ");
       return notices;
     }
-    doc = document::load_document(source);
+    doc = document::load_document(source, password);
   }
+  // The whole file is written: every page must have been read.
+  document::check_all_pages(*doc);
   Notices notices = add_in_memory(*doc, stamps, own);
   notices.insert(notices.begin(),
                  Notice{Notice::Kind::Info, "Saved as a rewritten file, not as an update, because " +

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "pdf_engine/model/stamp.h"
@@ -50,10 +52,13 @@ Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps,
 // (incremental_update.h), so existing digital signatures stay valid. When nothing changes the
 // output is a copy of the source. A source that cannot take an update (damaged and repaired on
 // loading, encrypted) is written whole instead, as a classic table, with an Info notice saying
-// so. Throws EngineError: "Failed to load PDF: ...", add_annotations' errors, "Failed to save
-// PDF: ...". Returns add_annotations' notices.
+// so. Only the pages that get stamps are read for an update (the others stay as they are in
+// the file); a rewrite reads and checks every page. `password` opens a protected source.
+// Throws EngineError: "Failed to load PDF: ..." (also for a page that cannot be read and has
+// to be), add_annotations' errors, "Failed to save PDF: ...". Returns add_annotations' notices.
 Notices write_annotations(const std::filesystem::path& source, const std::filesystem::path& target,
                           const std::vector<model::SaveStamp>& stamps,
-                          OwnStamps own = OwnStamps::Keep);
+                          OwnStamps own = OwnStamps::Keep,
+                          const std::optional<std::string>& password = std::nullopt);
 
 }  // namespace pdf_engine::annotate

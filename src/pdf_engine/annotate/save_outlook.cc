@@ -9,8 +9,8 @@
 
 namespace pdf_engine::annotate {
 
-SaveOutlook save_outlook(const std::filesystem::path& path) {
-  auto doc = document::load_document(path);
+SaveOutlook save_outlook(const std::filesystem::path& path, const std::optional<std::string>& password) {
+  auto doc = document::load_document(path, password);
   SaveOutlook out;
   out.stamps = read_own_stamps(*doc);
   out.stamps_break_certification =

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "pdf_engine/model/stamp.h"
@@ -17,7 +19,9 @@ struct SaveOutlook {
   bool stamps_break_certification = false;  // certification level 1 or 2
 };
 
-// Loads the document once. Throws EngineError("Failed to load PDF: ...").
-SaveOutlook save_outlook(const std::filesystem::path& path);
+// Loads the document once (with `password` for a protected one). Throws
+// EngineError("Failed to load PDF: ...").
+SaveOutlook save_outlook(const std::filesystem::path& path,
+                         const std::optional<std::string>& password = std::nullopt);
 
 }  // namespace pdf_engine::annotate

@@ -14,6 +14,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "pdf_engine/document/page_tree.h"
 #include "pdf_engine/error.h"
 #include "util/atomic_file.h"
 
@@ -50,21 +51,6 @@ FILE* open_source(const std::filesystem::path& source) {
   return file;
 }
 
-// Every page in the page tree must be a page dictionary: a page the reader could not parse
-// comes back as null (or as something else), and writing it would lose the page for good.
-// A document without pages is refused too: there is nothing to stamp, and a truncated file
-// whose page tree is gone looks like that. Throws std::runtime_error with the reason.
-void check_pages(QPDF& doc) {
-  const auto& pages = doc.getAllPages();
-  if (pages.empty()) throw std::runtime_error("the document has no pages that can be read");
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    QPDFObjectHandle page = pages[i];
-    if (!page.isDictionary()) {
-      throw std::runtime_error("page " + std::to_string(i + 1) + " cannot be read");
-    }
-  }
-}
-
 // The writer's output, into the temporary file whose every write is checked.
 class TempFilePipeline : public Pipeline {
  public:
@@ -78,16 +64,20 @@ class TempFilePipeline : public Pipeline {
 
 }  // namespace
 
-std::unique_ptr<QPDF> load_document(const std::filesystem::path& source) {
+std::unique_ptr<QPDF> load_document(const std::filesystem::path& source,
+                                    const std::optional<std::string>& password) {
   auto doc = std::make_unique<QPDF>();
   // Recovered damage is not the user's business; what cannot be recovered throws.
   doc->setSuppressWarnings(true);
   try {
     // The document owns the file from here on and closes it.
-    doc->processFile(source.c_str(), open_source(source), /*close_file=*/true);
-    // Reading the page tree now makes a broken one fail here, as a load error, rather than
-    // half way through the work or, worse, in a written file without the page.
-    check_pages(*doc);
+    doc->processFile(source.c_str(), open_source(source), /*close_file=*/true,
+                     password ? password->c_str() : nullptr);
+    // A document without pages fails here, as a load error. The pages themselves are read
+    // when they are used (page_tree.h), so that the cost follows the pages a save touches.
+    if (PageTree(*doc).count() == 0) throw std::runtime_error("the document has no pages that can be read");
+  } catch (const EngineError&) {
+    throw;
   } catch (const std::exception& e) {
     throw EngineError(std::string("Failed to load PDF: ") + e.what());
   }
@@ -101,9 +91,9 @@ std::unique_ptr<QPDF> load_document(const std::filesystem::path& source) {
 }
 
 void save_document(QPDF& doc, const std::filesystem::path& target, const std::string& error_prefix) {
+  // Never write a document with a page that was not read: it would be lost for good.
+  check_all_pages(doc, error_prefix);
   try {
-    // Never write a document with fewer pages than were read: the same check as at load.
-    check_pages(doc);
     util::write_file_atomic(target, [&doc](util::TempFile& file) {
       TempFilePipeline output(file);
       QPDFWriter w(doc);

@@ -3,19 +3,24 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QPDF;
 
 namespace pdf_engine::document {
 
-// Loads a whole PDF. Throws EngineError("Failed to load PDF: " + the reader's text); a PDF
-// that needs a password fails the same way, and so does a source that is not a regular file
-// (a directory, a FIFO, a device), which is refused without waiting on it. A page the reader
-// cannot parse fails the load ("page N cannot be read"), and so does a document without pages.
+// Loads a PDF, opened with `password` when one is given (the user's or the owner's). Throws
+// EngineError("Failed to load PDF: " + the reader's text); a PDF that needs a password and has
+// none (or a wrong one) fails the same way, and so does a source that is not a regular file
+// (a directory, a FIFO, a device), which is refused without waiting on it, and a document
+// without pages. Pages are not read here: find them through PageTree, which refuses a page the
+// reader cannot parse when it is used ("page N cannot be read"); a path that writes every page
+// calls check_all_pages (page_tree.h) first, and save_document checks again.
 // A document whose permissions forbid adding annotations throws EngineError("Stamping not
 // permitted: ...").
-std::unique_ptr<QPDF> load_document(const std::filesystem::path& source);
+std::unique_ptr<QPDF> load_document(const std::filesystem::path& source,
+                                    const std::optional<std::string>& password = std::nullopt);
 
 // Writes `doc` to `target` with a classic cross-reference table (no object streams),
 // deterministically (the same document gives the same bytes), through a temporary file in the

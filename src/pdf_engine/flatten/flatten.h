@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "pdf_engine/model/stamp.h"
@@ -12,11 +14,13 @@ class QPDF;
 namespace pdf_engine::flatten {
 
 // Loads `source`, adds the stamps as annotations, flattens every stamp annotation of the
-// document into its page, prepares and writes `target` atomically. Throws EngineError
-// ("Failed to load PDF: ...", the annotation writer's errors, flatten_doc's errors,
-// "Failed to save flattened PDF: ..."). Returns the annotation writer's notices.
+// document into its page, prepares and writes `target` atomically. `password` opens a
+// protected source (the output keeps its encryption). Throws EngineError ("Failed to load PDF:
+// ...", also for any page that cannot be read, the annotation writer's errors, flatten_doc's
+// errors, "Failed to save flattened PDF: ..."). Returns the annotation writer's notices.
 Notices flatten_and_save(const std::filesystem::path& source, const std::filesystem::path& target,
-                         const std::vector<model::SaveStamp>& stamps);
+                         const std::vector<model::SaveStamp>& stamps,
+                         const std::optional<std::string>& password = std::nullopt);
 
 // Turns every stamp annotation with a usable appearance (extract.h says which) into page
 // content, in place; every other annotation stays where it was in its page's /Annots.

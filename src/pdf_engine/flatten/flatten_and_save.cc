@@ -2,13 +2,16 @@
 
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/document/document_io.h"
+#include "pdf_engine/document/page_tree.h"
 #include "pdf_engine/flatten/flatten.h"
 
 namespace pdf_engine::flatten {
 
 Notices flatten_and_save(const std::filesystem::path& source, const std::filesystem::path& target,
-                      const std::vector<model::SaveStamp>& stamps) {
-  auto doc = document::load_document(source);
+                      const std::vector<model::SaveStamp>& stamps,
+                      const std::optional<std::string>& password) {
+  auto doc = document::load_document(source, password);
+  document::check_all_pages(*doc);  // every page is written
   Notices notices = annotate::add_annotations(*doc, stamps);
   flatten_doc(*doc);
   document::prepare_for_save(*doc);

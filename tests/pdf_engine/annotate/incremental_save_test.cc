@@ -12,6 +12,8 @@
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/annotate/own_stamps.h"
 #include "pdf_engine/document/incremental_update.h"
+#include "pdf_engine/error.h"
+#include "pdf_engine/flatten/flatten.h"
 #include "pdf_engine/flatten/pdf_fixture.h"
 #include "util/atomic_file.h"
 
@@ -224,6 +226,73 @@ TEST(IncrementalSave, SourcesThatCannotTakeAnUpdateAreRewrittenAndSaySo) {
     EXPECT_NE(util::read_file(dir / "out.pdf").substr(0, in.size()), in);  // written whole
     auto doc = fixtures::load(dir / "out.pdf");
     EXPECT_EQ(subtypes_and_names(*doc, 1), std::vector<std::string>{"/Stamp x"});
+  }
+}
+
+// A PDF made of the given objects (numbered from 1; object 1 is the catalog) with a correct
+// cross-reference table, so that the reader takes each object as written.
+std::string pdf_of(const std::vector<std::string>& objects) {
+  std::string out = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t o : offsets) {
+    std::string n = std::to_string(o);
+    out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+  }
+  out += "trailer << /Root 1 0 R /Size " + std::to_string(objects.size() + 1) + " >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+TEST(IncrementalSave, APageThatCannotBeReadIsRefusedOnlyWhereItIsStampedOrWritten) {
+  TempDir dir;
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>";
+  // Page 3 is a number: nothing a reader can show.
+  util::write_file_atomic(dir / "in.pdf", pdf_of({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                  "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                                                  page, page, "42"}));
+  const std::string before = util::read_file(dir / "in.pdf");
+  struct Case {
+    const char* name;
+    std::function<Notices()> save;
+    const char* error;  // "" when the save succeeds
+  } cases[] = {
+      {"update, stamp on page 1",
+       [&] { return write_annotations(dir / "in.pdf", dir / "out.pdf", {stamp(0, 20, 20, "x")}); }, ""},
+      {"update, stamp on page 3",
+       [&] { return write_annotations(dir / "in.pdf", dir / "out.pdf", {stamp(2, 20, 20, "x")}); },
+       "Failed to load PDF: page 3 cannot be read"},
+      {"flattened, stamp on page 1",
+       [&] { return flatten::flatten_and_save(dir / "in.pdf", dir / "out.pdf", {stamp(0, 20, 20, "x")}); },
+       "Failed to load PDF: page 3 cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / "out.pdf");
+    std::string error;
+    try {
+      c.save();
+    } catch (const EngineError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+    if (*c.error) {
+      EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+      continue;
+    }
+    // The broken page stays in the file as it was; the stamped one shows the stamp.
+    const std::string after = util::read_file(dir / "out.pdf");
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    auto doc = fixtures::load(dir / "out.pdf");
+    auto list = doc->getRoot().getKey("/Pages").getKey("/Kids").getArrayItem(0).getKey("/Annots");
+    ASSERT_TRUE(list.isArray());
+    EXPECT_EQ(list.getArrayNItems(), 1);
+    EXPECT_GT(vm_test::render(dir / "out.pdf", 1).ink(20, 300 - 60, 120, 300 - 20), 200);
   }
 }
 

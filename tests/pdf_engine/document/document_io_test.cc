@@ -9,6 +9,7 @@
 
 #include "fixtures/pdf_fixtures.h"
 #include "pdf_engine/document/document_io.h"
+#include "pdf_engine/document/page_tree.h"
 #include "pdf_engine/error.h"
 #include "util/atomic_file.h"
 
@@ -58,28 +59,19 @@ std::string load_error(const std::filesystem::path& path) {
   return "";
 }
 
-TEST(LoadDocument, RefusesPagesTheReaderCannotParseAndDocumentsWithoutPages) {
+TEST(LoadDocument, RefusesDocumentsWithoutPages) {
   fixtures::TempDir dir;
-  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>";
-  const std::string deep = std::string(1000, '[') + std::string(1000, ']');
   struct Case {
     const char* name;
     std::string pdf;
     const char* error;
   } cases[] = {
-      {"an unused key nested 1,000 deep in page 2",
-       pdf_of({"<< /Type /Catalog /Pages 2 0 R >>",
-               "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", page,
-               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Junk " + deep + " >>", page}),
-       "Failed to load PDF: page 2 cannot be read"},
-      {"page 3 is a number",
-       pdf_of({"<< /Type /Catalog /Pages 2 0 R >>",
-               "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", page, page, "42"}),
-       "Failed to load PDF: page 3 cannot be read"},
-      {"a catalog without pages",
-       pdf_of({"<< /Type /Catalog >>"}), "Failed to load PDF: "},
+      {"a catalog without pages", pdf_of({"<< /Type /Catalog >>"}), "Failed to load PDF: "},
       {"an empty page tree",
        pdf_of({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}),
+       "Failed to load PDF: the document has no pages that can be read"},
+      {"an empty page tree that claims pages",
+       pdf_of({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] >>"}),
        "Failed to load PDF: the document has no pages that can be read"},
   };
   for (const auto& c : cases) {
@@ -92,11 +84,113 @@ TEST(LoadDocument, RefusesPagesTheReaderCannotParseAndDocumentsWithoutPages) {
   const std::string whole = util::read_file(dir / "whole.pdf");
   util::write_file_atomic(dir / "cut.pdf", whole.substr(0, whole.find("2 0 obj")));
   EXPECT_TRUE(load_error(dir / "cut.pdf").starts_with("Failed to load PDF: ")) << load_error(dir / "cut.pdf");
-  // The same pages, readable, load.
-  util::write_file_atomic(dir / "in.pdf",
-                          pdf_of({"<< /Type /Catalog /Pages 2 0 R >>",
-                                  "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page, page}));
-  EXPECT_EQ(load_document(dir / "in.pdf")->getAllPages().size(), 2u);
+}
+
+// The text of the page's /Mark entry, or "" when it has none.
+std::string mark_of(QPDFObjectHandle page) {
+  auto mark = page.getKey("/Mark");
+  return mark.isString() ? mark.getStringValue() : "";
+}
+
+std::string page_error(PageTree& tree, uint64_t index) {
+  try {
+    tree.page(index);
+  } catch (const EngineError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(PageTree, RefusesAPageTheReaderCannotParseWhenItIsUsedAndReadsNoOtherPage) {
+  fixtures::TempDir dir;
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>";
+  const std::string deep = std::string(1000, '[') + std::string(1000, ']');
+  struct Case {
+    const char* name;
+    std::string pdf;
+    uint64_t bad;  // from 1
+  } cases[] = {
+      {"an unused key nested 1,000 deep in page 2",
+       pdf_of({"<< /Type /Catalog /Pages 2 0 R >>",
+               "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", page,
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Junk " + deep + " >>", page}),
+       2},
+      {"page 3 is a number",
+       pdf_of({"<< /Type /Catalog /Pages 2 0 R >>",
+               "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", page, page, "42"}),
+       3},
+  };
+  for (const auto& c : cases) {
+    util::write_file_atomic(dir / "in.pdf", c.pdf);
+    auto doc = load_document(dir / "in.pdf");  // loads: the pages are read when used
+    PageTree tree(*doc);
+    ASSERT_TRUE(tree.page(0).has_value()) << c.name;
+    EXPECT_TRUE(doc->getWarnings().empty()) << c.name << ": the broken page was read for page 1";
+    const std::string expected = "Failed to load PDF: page " + std::to_string(c.bad) + " cannot be read";
+    EXPECT_EQ(page_error(tree, c.bad - 1), expected) << c.name;
+    try {
+      check_all_pages(*doc);
+      ADD_FAILURE() << c.name << ": every page passed";
+    } catch (const EngineError& e) {
+      EXPECT_EQ(e.what(), expected) << c.name;
+    }
+  }
+}
+
+TEST(PageTree, FindsPagesByCountAndLetsTheFullWalkDecideWhenTheTreeDisagrees) {
+  fixtures::TempDir dir;
+  auto leaf = [](const std::string& mark, int parent) {
+    return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /MediaBox [0 0 200 200] /Mark (" + mark +
+           ") >>";
+  };
+  // 1 catalog, 2 root; the rest as each case lists them. Pages are marked in tree order.
+  struct Case {
+    const char* name;
+    std::vector<std::string> objects;
+    std::vector<std::string> order;  // the marks in page order, as the full walk reads them
+  } cases[] = {
+      {"nested nodes",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 7 0 R] /Count 4 >>",
+        leaf("a", 2), "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >>", leaf("b", 4), leaf("c", 4),
+        "<< /Type /Pages /Parent 2 0 R /Kids [8 0 R] /Count 1 >>", leaf("d", 7)},
+       {"a", "b", "c", "d"}},
+      {"an empty node on the way",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 1 >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [] /Count 0 >>", leaf("a", 2)},
+       {"a"}},
+      {"a node whose /Count is too small",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 3 >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 1 >>", leaf("a", 3), leaf("b", 3), leaf("c", 2)},
+       {"a", "b", "c"}},
+      {"a node whose /Count is too large",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 5 >>", leaf("a", 3), leaf("b", 2)},
+       {"a", "b"}},
+      {"a /Count that is not a number",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count (1) >>", leaf("a", 3), leaf("b", 2)},
+       {"a", "b"}},
+      {"a loop",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", leaf("a", 2),
+        "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 >>", leaf("b", 4)},
+       {}},  // the reader refuses the tree
+  };
+  for (const auto& c : cases) {
+    util::write_file_atomic(dir / "in.pdf", pdf_of(c.objects));
+    auto doc = load_document(dir / "in.pdf");
+    PageTree tree(*doc);
+    if (c.order.empty()) {
+      EXPECT_TRUE(page_error(tree, 1).starts_with("Failed to load PDF: ")) << c.name;
+      continue;
+    }
+    for (uint64_t i = 0; i < c.order.size(); ++i) {
+      auto found = tree.page(i);
+      ASSERT_TRUE(found.has_value()) << c.name << " page " << i + 1;
+      EXPECT_EQ(mark_of(*found), c.order[i]) << c.name << " page " << i + 1;
+    }
+    EXPECT_FALSE(tree.page(c.order.size()).has_value()) << c.name;
+    EXPECT_EQ(tree.all().size(), c.order.size()) << c.name;
+  }
 }
 
 TEST(SaveDocument, NeverWritesAPageThatIsNotAPage) {
