@@ -12,7 +12,6 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -122,16 +121,11 @@ std::optional<std::string> parse(const Args& args, StampOptions& o) {
 // first: the text naming both, or nullopt.
 std::optional<std::string> same_output_name(const std::vector<std::filesystem::path>& sources,
                                             const std::vector<std::filesystem::path>& outputs) {
-  std::map<std::filesystem::path, std::size_t> first;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    auto [at, fresh] = first.emplace(outputs[i], i);
-    if (!fresh) {
-      return "Two inputs would be written to the same output " + util::path_text(outputs[i]) +
-             ": " + util::path_text(sources[at->second]) + " and " + util::path_text(sources[i]) +
-             "; nothing was written";
-    }
-  }
-  return std::nullopt;
+  const auto clash = commands::batch::first_repeated_output(outputs);
+  if (!clash) return std::nullopt;
+  return "Two inputs would be written to the same output " + util::path_text(outputs[clash->second]) +
+         ": " + util::path_text(sources[clash->first]) + " and " + util::path_text(sources[clash->second]) +
+         "; nothing was written";
 }
 
 // Stamps every input on o.jobs threads and reports each (stamp_report.h); the exit status.

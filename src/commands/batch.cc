@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -60,6 +61,16 @@ std::vector<fs::path> output_paths(const std::vector<fs::path>& sources, const f
   out.reserve(sources.size());
   for (const auto& s : sources) out.push_back(out_dir / output_name(s));
   return out;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> first_repeated_output(
+    const std::vector<fs::path>& outputs) {
+  std::map<fs::path, std::size_t> first;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    auto [at, fresh] = first.emplace(outputs[i], i);
+    if (!fresh) return std::make_pair(at->second, i);
+  }
+  return std::nullopt;
 }
 
 void refuse_outputs_that_are_sources(const std::vector<fs::path>& sources,

@@ -2,7 +2,10 @@
 // the batch_stamp command (after its folder dialog) and `vellumark stamp --out-dir`.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "pdf_engine/model/stamp.h"
@@ -19,6 +22,11 @@ std::filesystem::path output_name(const std::filesystem::path& source);
 // out_dir / output_name(source) for every source, in order.
 std::vector<std::filesystem::path> output_paths(const std::vector<std::filesystem::path>& sources,
                                                 const std::filesystem::path& out_dir);
+
+// The first pair of entries (earlier, later) of `outputs` naming the same path, compared as
+// written; nullopt when all differ.
+std::optional<std::pair<std::size_t, std::size_t>> first_repeated_output(
+    const std::vector<std::filesystem::path>& outputs);
 
 // Throws CommandError when one of `outputs` is one of `sources` (the same file by path or by
 // identity). Run before anything of a batch is written.

@@ -83,6 +83,16 @@ std::size_t stamp_in_parallel(const std::vector<fs::path>& sources, const std::v
       }
       const std::size_t i = next.fetch_add(1);
       if (i >= count) return;
+      if (options.on_start) {
+        std::lock_guard lock(report_mutex);
+        if (report_failure) return;
+        try {
+          options.on_start(i);
+        } catch (...) {
+          report_failure = std::current_exception();
+          return;
+        }
+      }
       FileResult r = stamp_one(i, sources[i], outputs[i], stamps, flatten);
       processed.fetch_add(1);
       std::lock_guard lock(report_mutex);

@@ -31,6 +31,9 @@ struct JobOptions {
   // When set and true, files not yet started are left alone (they get no FileResult); files
   // being written are finished.
   const std::atomic<bool>* cancel = nullptr;
+  // When set, called with a file's index just before the file is started, from the worker
+  // that takes it; never at the same time as another call of on_start or on_done.
+  std::function<void(std::size_t index)> on_start;
 };
 
 // The processors this process may run on (its CPU affinity), at least 1.

@@ -28,6 +28,14 @@ class Dialogs {
   virtual std::optional<std::string> open_file(const DialogOptions& options) = 0;
   virtual std::optional<std::string> save_file(const DialogOptions& options) = 0;
   virtual std::optional<std::string> pick_folder(const DialogOptions& options) = 0;
+  // An open dialog where several files may be chosen at once: the chosen paths (or "file:"
+  // URLs) in the dialog's order, or nullopt when cancelled. A dialog layer that can only
+  // choose one file offers that one.
+  virtual std::optional<std::vector<std::string>> open_files(const DialogOptions& options) {
+    auto one = open_file(options);
+    if (!one) return std::nullopt;
+    return std::vector<std::string>{std::move(*one)};
+  }
 };
 
 // Turns a dialog result into path text: a plain path stays as it is (invalid UTF-8 replaced

@@ -14,8 +14,10 @@
 #include "commands/settings.h"
 #include "commands/stamps.h"
 #include "commands/transfer.h"
+#include "commands/window_batch.h"
 #include "pdf_engine/error.h"
 #include "pdf_engine/model/json_value.h"
+#include "util/utf8.h"
 
 namespace commands {
 namespace {
@@ -104,6 +106,36 @@ std::string run_batch_stamp(Context& c, const Args& a) {
                                          a.get<std::vector<model::SaveStamp>>(1),
                                          a.get<bool>(2)));
 }
+std::string run_choose_batch_files(Context& c, const Args&) {
+  return model::to_json(window_batch::choose_files(dialogs_of(c)));
+}
+std::string run_choose_batch_folder(Context& c, const Args&) {
+  const auto folder = window_batch::choose_folder(dialogs_of(c));
+  return folder ? text_json(util::path_text(*folder)) : kNull;
+}
+// Each step goes to the page as the event "batch-progress"; "cancel_batch" with the same
+// batchId stops the batch after the file being written.
+std::string run_stamp_batch(Context& c, const Args& a) {
+  const std::string& id = a.get<std::string>(0);
+  window_batch::Request request;
+  request.sources = a.get<std::vector<std::string>>(1);
+  request.stamps = a.get<std::vector<model::SaveStamp>>(2);
+  request.folder = a.get<std::string>(3);
+  request.flatten = a.get<bool>(4);
+  const auto cancel = window_batch::running().start(id);
+  struct Finish {
+    const std::string& id;
+    ~Finish() { window_batch::running().finish(id); }
+  } finish{id};
+  const auto outcome = window_batch::stamp_into_folder(
+      request, cancel.get(), [&](const window_batch::Progress& step) {
+        if (c.emit) c.emit("batch-progress", window_batch::progress_json(step, id));
+      });
+  return window_batch::outcome_json(outcome, request.folder);
+}
+std::string run_cancel_batch(Context&, const Args& a) {
+  return window_batch::running().cancel(a.get<std::string>(0)) ? "true" : "false";
+}
 std::string run_export_stamp_template(Context& c, const Args& a) {
   transfer::export_stamp_template(dialogs_of(c), a.get<std::string>(0));
   return kNull;
@@ -191,6 +223,14 @@ const std::vector<Command>& table() {
        {{"sourcePaths", TextList}, {"stamps", SaveStamps}, {"doFlatten", Boolean}},
        Pool,
        &run_batch_stamp},
+      {"choose_batch_files", {}, Pool, &run_choose_batch_files},
+      {"choose_batch_folder", {}, Pool, &run_choose_batch_folder},
+      {"stamp_batch",
+       {{"batchId", Text}, {"sourcePaths", TextList}, {"stamps", SaveStamps}, {"folder", Text},
+        {"flatten", Boolean}},
+       Pool,
+       &run_stamp_batch},
+      {"cancel_batch", {{"batchId", Text}}, Inline, &run_cancel_batch},
       {"export_stamp_template", {{"id", Text}}, Pool, &run_export_stamp_template},
       {"import_stamp_template", {}, Pool, &run_import_stamp_template},
       {"import_image_as_base64", {}, Pool, &run_import_image_as_base64},

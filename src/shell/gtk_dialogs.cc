@@ -13,9 +13,9 @@ struct GtkDialogs::Wait {
   std::mutex m;
   std::condition_variable done;
   bool finished = false;
-  std::optional<std::string> result;
+  std::optional<std::vector<std::string>> result;
 
-  void finish(std::optional<std::string> r) {
+  void finish(std::optional<std::vector<std::string>> r) {
     {
       std::lock_guard lock(m);
       if (finished) return;
@@ -37,16 +37,29 @@ struct Showing {
   }
 };
 
+// Each chosen file as a native path, or as its URI when it is not a local file (the command
+// then refuses it: "Invalid file URL").
+std::vector<std::string> chosen_files(GtkFileChooser* chooser) {
+  std::vector<std::string> chosen;
+  GSList* files = gtk_file_chooser_get_files(chooser);
+  for (GSList* l = files; l; l = l->next) {
+    GFile* file = G_FILE(l->data);
+    if (GChars path{g_file_get_path(file)}; path) {
+      chosen.emplace_back(path.get());
+    } else if (GChars uri{g_file_get_uri(file)}; uri) {
+      chosen.emplace_back(uri.get());
+    }
+  }
+  g_slist_free_full(files, g_object_unref);
+  return chosen;
+}
+
 void on_response(GtkNativeDialog* native, gint response, gpointer data) {
   auto* showing = static_cast<Showing*>(data);
-  std::optional<std::string> chosen;
+  std::optional<std::vector<std::string>> chosen;
   if (response == GTK_RESPONSE_ACCEPT) {
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
-    if (GChars file(gtk_file_chooser_get_filename(chooser)); file) {
-      chosen = file.get();  // a native path
-    } else if (GChars uri(gtk_file_chooser_get_uri(chooser)); uri) {
-      chosen = uri.get();  // not a local file: the command refuses it ("Invalid file URL")
-    }
+    auto files = chosen_files(GTK_FILE_CHOOSER(native));
+    if (!files.empty()) chosen = std::move(files);
   }
   showing->wait->finish(std::move(chosen));
   gtk_native_dialog_destroy(native);
@@ -91,25 +104,38 @@ void GtkDialogs::shutdown() {
   for (auto& w : waits) w->finish(std::nullopt);
 }
 
-std::optional<std::string> GtkDialogs::open_file(const commands::DialogOptions& o) {
-  return show(GTK_FILE_CHOOSER_ACTION_OPEN, o);
-}
-std::optional<std::string> GtkDialogs::save_file(const commands::DialogOptions& o) {
-  return show(GTK_FILE_CHOOSER_ACTION_SAVE, o);
-}
-std::optional<std::string> GtkDialogs::pick_folder(const commands::DialogOptions& o) {
-  return show(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, o);
+namespace {
+
+std::optional<std::string> first(std::optional<std::vector<std::string>> chosen) {
+  if (!chosen || chosen->empty()) return std::nullopt;
+  return std::move(chosen->front());
 }
 
-std::optional<std::string> GtkDialogs::show(GtkFileChooserAction action,
-                                            const commands::DialogOptions& options) {
+}  // namespace
+
+std::optional<std::string> GtkDialogs::open_file(const commands::DialogOptions& o) {
+  return first(show(GTK_FILE_CHOOSER_ACTION_OPEN, o));
+}
+std::optional<std::string> GtkDialogs::save_file(const commands::DialogOptions& o) {
+  return first(show(GTK_FILE_CHOOSER_ACTION_SAVE, o));
+}
+std::optional<std::string> GtkDialogs::pick_folder(const commands::DialogOptions& o) {
+  return first(show(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, o));
+}
+std::optional<std::vector<std::string>> GtkDialogs::open_files(const commands::DialogOptions& o) {
+  return show(GTK_FILE_CHOOSER_ACTION_OPEN, o, /*multiple=*/true);
+}
+
+std::optional<std::vector<std::string>> GtkDialogs::show(GtkFileChooserAction action,
+                                                         const commands::DialogOptions& options,
+                                                         bool multiple) {
   auto wait = std::make_shared<Wait>();
   {
     std::lock_guard lock(mutex_);
     if (closed_) return std::nullopt;
     waits_.push_back(wait);
   }
-  post_to_main([this, action, options, wait]() {
+  post_to_main([this, action, options, multiple, wait]() {
     {
       std::lock_guard lock(mutex_);
       if (closed_) return;
@@ -130,6 +156,7 @@ std::optional<std::string> GtkDialogs::show(GtkFileChooserAction action,
       }
       gtk_file_chooser_add_filter(chooser, filter);
     }
+    gtk_file_chooser_set_select_multiple(chooser, multiple ? TRUE : FALSE);
     if (options.start_directory) {
       gtk_file_chooser_set_current_folder(chooser, options.start_directory->c_str());
     }
@@ -146,7 +173,7 @@ std::optional<std::string> GtkDialogs::show(GtkFileChooserAction action,
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(showing->dialog.get()));
   });
 
-  std::optional<std::string> result;
+  std::optional<std::vector<std::string>> result;
   {
     std::unique_lock lock(wait->m);
     wait->done.wait(lock, [&] { return wait->finished; });

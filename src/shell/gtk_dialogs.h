@@ -8,6 +8,8 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "commands/dialogs.h"
 
@@ -24,6 +26,7 @@ class GtkDialogs final : public commands::Dialogs {
   std::optional<std::string> open_file(const commands::DialogOptions& options) override;
   std::optional<std::string> save_file(const commands::DialogOptions& options) override;
   std::optional<std::string> pick_folder(const commands::DialogOptions& options) override;
+  std::optional<std::vector<std::string>> open_files(const commands::DialogOptions& options) override;
 
   // Answers every waiting call with "cancelled" and makes later calls cancel at once (the
   // window is going away).
@@ -32,8 +35,10 @@ class GtkDialogs final : public commands::Dialogs {
   struct Wait;
 
  private:
-  std::optional<std::string> show(GtkFileChooserAction action,
-                                  const commands::DialogOptions& options);
+  // The chosen paths (one unless `multiple`), or nullopt when cancelled.
+  std::optional<std::vector<std::string>> show(GtkFileChooserAction action,
+                                               const commands::DialogOptions& options,
+                                               bool multiple = false);
 
   std::mutex mutex_;
   bool closed_ = false;

@@ -121,6 +121,7 @@ void Window::build_menu() {
        {"_Save", [](Window& w) { w.emit("menu-save"); }, {GDK_KEY_s, kCtrl}, "save"},
        {"Save _As…", [](Window& w) { w.emit("menu-save-as"); }, {GDK_KEY_s, kCtrlShift}, "save-as"},
        {"_Flatten & Save…", [](Window& w) { w.emit("menu-flatten"); }, {}, "flatten"},
+       {"Stamp O_ther Files…", [](Window& w) { w.emit("menu-stamp-other-files"); }, {}, "stamp-others"},
        {nullptr, nullptr},
        {"_Close", [](Window& w) { w.request_close(); }, {GDK_KEY_w, kCtrl}, "close"},
        {"_Quit", [](Window& w) { w.request_close(); }, {GDK_KEY_q, kCtrl}, "quit"}},

@@ -19,21 +19,29 @@ Json describe(const char* kind, const commands::DialogOptions& o) {
           {"start_directory", o.start_directory ? Json(*o.start_directory) : Json(nullptr)}};
 }
 
+std::optional<std::string> single(std::optional<std::vector<std::string>> chosen) {
+  if (!chosen || chosen->empty()) return std::nullopt;
+  return std::move(chosen->front());
+}
+
 }  // namespace
 
 ScriptedDialogs::ScriptedDialogs(std::filesystem::path answers) : answers_(std::move(answers)) {}
 
 std::optional<std::string> ScriptedDialogs::open_file(const commands::DialogOptions& o) {
-  return answer("open_file", o);
+  return single(answer("open_file", o));
 }
 std::optional<std::string> ScriptedDialogs::save_file(const commands::DialogOptions& o) {
-  return answer("save_file", o);
+  return single(answer("save_file", o));
 }
 std::optional<std::string> ScriptedDialogs::pick_folder(const commands::DialogOptions& o) {
-  return answer("pick_folder", o);
+  return single(answer("pick_folder", o));
+}
+std::optional<std::vector<std::string>> ScriptedDialogs::open_files(const commands::DialogOptions& o) {
+  return answer("open_files", o);
 }
 
-std::optional<std::string> ScriptedDialogs::answer(const char* kind,
+std::optional<std::vector<std::string>> ScriptedDialogs::answer(const char* kind,
                                                    const commands::DialogOptions& options) {
   std::lock_guard lock(mutex_);
   {
@@ -46,7 +54,14 @@ std::optional<std::string> ScriptedDialogs::answer(const char* kind,
     if (i != used_) continue;
     ++used_;
     const Json v = Json::parse(line, nullptr, /*allow_exceptions=*/false);
-    if (v.is_string()) return v.get<std::string>();
+    if (v.is_string()) return std::vector<std::string>{v.get<std::string>()};
+    if (v.is_array()) {
+      std::vector<std::string> chosen;
+      for (const auto& item : v) {
+        if (item.is_string()) chosen.push_back(item.get<std::string>());
+      }
+      if (!chosen.empty()) return chosen;
+    }
     return std::nullopt;
   }
   return std::nullopt;  // no answer written yet: a cancel that consumes nothing

@@ -75,7 +75,9 @@ void Window::on_window_op(const std::string& action, const std::string& data_jso
   } else if (action == "menu_state") {
     set_menu_item_enabled("undo", flag("undo"));
     set_menu_item_enabled("redo", flag("redo"));
-    for (const char* id : {"save", "save-as", "flatten"}) set_menu_item_enabled(id, flag("save"));
+    for (const char* id : {"save", "save-as", "flatten", "stamp-others"}) {
+      set_menu_item_enabled(id, flag("save"));
+    }
   } else if (action == "add_recent") {
     const std::string path = text("path");
     if (path.empty()) return;

@@ -129,6 +129,7 @@ class LibraryEnv {
 class ScriptedDialogs : public commands::Dialogs {
  public:
   std::deque<std::optional<std::string>> answers;
+  std::deque<std::optional<std::vector<std::string>>> file_lists;  // multi-select answers
   std::vector<std::pair<std::string, commands::DialogOptions>> calls;
 
   std::optional<std::string> open_file(const commands::DialogOptions& o) override {
@@ -139,6 +140,16 @@ class ScriptedDialogs : public commands::Dialogs {
   }
   std::optional<std::string> pick_folder(const commands::DialogOptions& o) override {
     return answer("pick_folder", o);
+  }
+  std::optional<std::vector<std::string>> open_files(const commands::DialogOptions& o) override {
+    calls.emplace_back("open_files", o);
+    if (file_lists.empty()) {
+      ADD_FAILURE() << "unexpected dialog: open_files";
+      return std::nullopt;
+    }
+    auto a = file_lists.front();
+    file_lists.pop_front();
+    return a;
   }
 
  private:

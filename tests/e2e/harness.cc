@@ -80,6 +80,28 @@ void reap_orphaned_helpers() {
   }
 }
 
+// A child of this process (inherited as the subreaper) running `exe`, not spawned by it.
+std::optional<pid_t> inherited_child_running(const fs::path& exe) {
+  const pid_t self = getpid();
+  std::error_code ec;
+  const fs::path wanted = fs::canonical(exe, ec);
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = read_text(entry.path() / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state;
+    pid_t ppid;
+    if (!(rest >> state >> ppid) || ppid != self) continue;
+    const pid_t pid = std::stoi(name);
+    if (is_live(pid)) continue;
+    if (fs::read_symlink(entry.path() / "exe", ec) == wanted && !ec) return pid;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 fs::path app_executable() {
@@ -155,6 +177,31 @@ Process Process::spawn(const std::vector<std::string>& argv,
   Process p;
   p.pid_ = pid;
   return p;
+}
+
+Process Process::adopt(pid_t pid) {
+  {
+    std::lock_guard lock(g_live_mutex);
+    g_live.insert(pid);
+  }
+  Process p;
+  p.pid_ = pid;
+  return p;
+}
+
+bool Process::wait_for_exit(std::chrono::milliseconds limit, int* status) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (running()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  if (status) *status = status_.value_or(-1);
+  if (pid_ >= 0) {
+    std::lock_guard lock(g_live_mutex);
+    g_live.erase(pid_);
+  }
+  pid_ = -1;
+  return true;
 }
 
 Process::Process(Process&& o) noexcept
@@ -368,9 +415,28 @@ App::App(const Display& display, AppOptions options) {
     fs::create_directories(data_dir_);
     std::ofstream(data_dir_ / name, std::ios::binary) << content;
   }
-  std::vector<std::string> argv = {app_executable().string()};
-  argv.insert(argv.end(), options.args.begin(), options.args.end());
-  process_ = Process::spawn(argv, env, log_, source_dir());
+  if (options.launcher.empty()) {
+    std::vector<std::string> argv = {app_executable().string()};
+    argv.insert(argv.end(), options.args.begin(), options.args.end());
+    process_ = Process::spawn(argv, env, log_, source_dir());
+  } else {
+    std::vector<std::string> argv = options.launcher;
+    argv.insert(argv.end(), options.args.begin(), options.args.end());
+    Process launcher = Process::spawn(argv, env, log_, source_dir());
+    int status = -1;
+    if (!launcher.wait_for_exit(30s, &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      throw std::runtime_error("the launcher failed:\n" + stderr_text());
+    }
+    // The launcher has ended: the app it started is now this process's child.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::optional<pid_t> launched;
+    while (!(launched = inherited_child_running(app_executable())) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    if (!launched) throw std::runtime_error("the launcher started no app:\n" + stderr_text());
+    process_ = Process::adopt(*launched);
+  }
   if (options.wait_for_bridge) wait_until_ready();
 }
 
@@ -423,6 +489,11 @@ Json App::invoke(const std::string& command, const Json& args) {
 void App::answer_dialogs(const std::vector<std::optional<std::string>>& answers) {
   std::ofstream out(answers_, std::ios::app);
   for (const auto& a : answers) out << (a ? Json(*a).dump() : std::string("null")) << "\n";
+}
+
+void App::answer_dialog_files(const std::vector<std::string>& files) {
+  std::ofstream out(answers_, std::ios::app);
+  out << Json(files).dump() << "\n";
 }
 
 std::vector<Json> App::dialog_calls() const {

@@ -49,8 +49,15 @@ class Process {
   Process& operator=(const Process&) = delete;
   ~Process();
 
+  // Takes charge of a child of this process that it did not spawn itself (a process a
+  // launcher started and left behind, inherited as the subreaper).
+  static Process adopt(pid_t pid);
+
   pid_t pid() const { return pid_; }
   bool running();
+  // Waits up to `limit` for the process to end on its own; true when it did. Its process group
+  // is left alone then: what it started and left running there is someone else's to stop.
+  bool wait_for_exit(std::chrono::milliseconds limit, int* status = nullptr);
   // Sends SIGTERM, waits up to `grace`, then SIGKILL; returns the wait status.
   int stop(std::chrono::milliseconds grace = 10s);
 
@@ -97,6 +104,10 @@ struct AppOptions {
   std::optional<uint16_t> port;                                // default: a free port
   bool wait_for_bridge = true;
   std::map<std::string, std::string> data_files;  // written into the data directory first
+  // Starts the app as a desktop would: this command (e.g. {"gio", "launch", DESKTOP_FILE})
+  // followed by `args`, with the app's environment. The launcher must end with status 0; the
+  // app it started is found among the processes this test process inherits, and owned.
+  std::vector<std::string> launcher;
 };
 
 // The built app, running on `display`.
@@ -123,6 +134,8 @@ class App {
 
   // Appends answers for the scripted dialogs: a path string, or nullopt for a cancel.
   void answer_dialogs(const std::vector<std::optional<std::string>>& answers);
+  // Appends the answer of a multi-select open dialog: these files chosen together.
+  void answer_dialog_files(const std::vector<std::string>& files);
   // The dialogs asked so far, one object per call (scripted_dialogs.h describes the record).
   std::vector<Json> dialog_calls() const;
 

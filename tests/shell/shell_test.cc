@@ -100,6 +100,24 @@ TEST(ScriptedDialogs, AnswersInOrderReReadingTheFileAndLoggingEachCall) {
                                       "suggested_name":"stamped.pdf","start_directory":null})"));
 }
 
+TEST(ScriptedDialogs, AMultiSelectDialogTakesAListAndTheOthersItsFirstEntry) {
+  vm_test::TempDir dir;
+  const auto answers = dir.path() / "answers";
+  vm_test::write_all(answers,
+                     "[\"/a/one.pdf\",\"/b/two.pdf\"]\n\"/c/only.pdf\"\n[]\n[\"/d/x.pdf\"]\nnull\n");
+  ScriptedDialogs dialogs(answers);
+  using Files = std::vector<std::string>;
+  EXPECT_EQ(dialogs.open_files({}), (Files{"/a/one.pdf", "/b/two.pdf"}));
+  EXPECT_EQ(dialogs.open_files({}), (Files{"/c/only.pdf"}));  // a string: one file
+  EXPECT_EQ(dialogs.open_files({}), std::nullopt);            // nothing chosen: cancelled
+  EXPECT_EQ(dialogs.open_file({}), "/d/x.pdf");               // a one-file dialog takes the first
+  EXPECT_EQ(dialogs.open_files({}), std::nullopt);            // null: cancelled
+  std::ifstream log(answers.string() + ".log");
+  std::string first;
+  std::getline(log, first);
+  EXPECT_EQ(nlohmann::json::parse(first)["kind"], "open_files");
+}
+
 TEST(Pool, RunsTasksOnOtherThreadsSeveralAtOnce) {
   WorkerPool pool(2);
   std::promise<void> both_started;

@@ -1,4 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { BatchDialog } from "../batch/BatchDialog";
+import { useBatch } from "../batch/useBatch";
 import { AboutDialog } from "../dialogs/AboutDialog";
 import { FeedbackDialog } from "../dialogs/FeedbackDialog";
 import { FieldValuesDialog } from "../dialogs/FieldValuesDialog";
@@ -26,7 +28,7 @@ import { publishAutomationHooks } from "./automation";
 import { fileName } from "./documentName";
 import { NoticeToast } from "./NoticeToast";
 import type { PlacedStamp } from "./placedStamps";
-import { newStampId } from "./placedStamps";
+import { newStampId, toSaveStamp } from "./placedStamps";
 import { SettingsMenu } from "./SettingsMenu";
 import { AutomationIndicator } from "./AutomationIndicator";
 import { useAutomation } from "./useAutomation";
@@ -65,6 +67,8 @@ export function AppFrame() {
     setEditingTemplate: (template) => dispatch({ type: "editTemplate", template }),
     setStamps: frame.setStamps,
   });
+
+  const batch = useBatch({ stamps: () => frame.latest().placedStamps.map(toSaveStamp), showError: frame.showError });
 
   // The user's settings: read at start; a document opens at the default zoom.
   const [settingsOpen, setSettingsOpen] = useState(false);
@@ -118,6 +122,7 @@ export function AppFrame() {
         onOpen={() => flow.requestLeave({ kind: "open" })}
         onSave={() => void flow.saveAs()}
         onFlatten={() => void flow.flatten()}
+        onStampOthers={batch.open}
         settings={
           <>
             <AutomationIndicator status={automation.status} />
@@ -218,6 +223,7 @@ export function AppFrame() {
           onClose={palette.onCloseEditor}
         />
       )}
+      <BatchDialog batch={batch} />
       <PasswordPrompt onUnlocked={openAtStart} />
       {state.paletteDrag && <DragPreview drag={state.paletteDrag} zoom={state.zoom} />}
       {settingsOpen && (

@@ -12,13 +12,16 @@ export interface HeaderProps {
   onOpen: () => void;
   onSave: () => void;
   onFlatten: () => void;
+  /** "Stamp Other Files…": the placed stamps applied to other PDFs. */
+  onStampOthers?: () => void;
   /** The settings button with its dropdown. */
   settings: ReactNode;
 }
 
 /** The header bar: the title and the document actions. */
 export function Header(props: HeaderProps) {
-  const { hasDocument, busy, hasPlacedStamps, signed, readOnly, onOpen, onSave, onFlatten, settings } = props;
+  const { hasDocument, busy, hasPlacedStamps, signed, readOnly, onOpen, onSave, onFlatten, onStampOthers, settings } =
+    props;
   const saveDisabled = busy || !hasPlacedStamps || !!readOnly;
   const saveTitle = readOnly ? READ_ONLY_SAVE_REASON : undefined;
   return (
@@ -61,6 +64,18 @@ export function Header(props: HeaderProps) {
                 Flatten &amp; Save
               </button>
             </span>
+            {onStampOthers && (
+              <button
+                type="button"
+                className="btn btn-secondary"
+                data-testid="stamp-other-files"
+                title="Apply the stamps placed here to other PDF files"
+                disabled={busy || !hasPlacedStamps}
+                onClick={onStampOthers}
+              >
+                Stamp Other Files…
+              </button>
+            )}
           </>
         )}
         {settings}

@@ -1,0 +1,203 @@
+// "Stamp Other Files…" through the window: the stamp placed on the open document applied to
+// three other PDFs (one broken) chosen together in the multi-select dialog, with the progress
+// events, the summary and the outputs read back with qpdf. The window with its document and
+// stamp is also kept as a picture (tests/output/window.png; with VM_E2E_UPDATE_DOCS set, the
+// README's docs/screenshot.png).
+#include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <fstream>
+#include <thread>
+
+#include "e2e/harness.h"
+#include "e2e/ui_driver.h"
+#include "fixtures/pdf_fixtures.h"
+
+namespace {
+
+using e2e::Json;
+using namespace e2e::ui;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+e2e::App& app() { return e2e::shared_app(); }
+
+void focus_window() {
+  xdotool("search --onlyvisible --classname '^app\\.vellumark\\.desktop$' windowfocus --sync");
+}
+
+// The app's window as a PNG: the window alone, in at most 64 colours (small enough to commit).
+void window_picture(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  std::string id, out;
+  ASSERT_EQ(e2e::run("DISPLAY=" + e2e::shared_display().name() +
+                         " xdotool search --onlyvisible --classname '^app\\.vellumark\\.desktop$' | head -n 1",
+                     &id),
+            0);
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  ASSERT_FALSE(id.empty());
+  EXPECT_EQ(e2e::run("import -display " + e2e::shared_display().name() + " -window " + id +
+                         " -strip -colors 64 PNG8:" + e2e::quote(path),
+                     &out),
+            0)
+      << out;
+}
+
+std::vector<std::string> stamp_subtypes(const fs::path& pdf) {
+  QPDF doc;
+  doc.processFile(pdf.c_str());
+  std::vector<std::string> found;
+  for (auto& page : QPDFPageDocumentHelper(doc).getAllPages()) {
+    for (auto& a : page.getAnnotations()) found.push_back(a.getObjectHandle().getKey("/Subtype").getName());
+  }
+  return found;
+}
+
+// The calls of the scripted dialogs after the first `from`.
+std::vector<Json> dialog_calls_after(std::size_t from) {
+  auto calls = app().dialog_calls();
+  return std::vector<Json>(calls.begin() + static_cast<std::ptrdiff_t>(std::min(from, calls.size())), calls.end());
+}
+
+bool wait_dialog_call(std::size_t from, const std::string& kind) {
+  for (int i = 0; i < 100; i++) {
+    const auto calls = dialog_calls_after(from);
+    if (!calls.empty() && calls.back().at("kind") == kind) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+TEST(Batch, ThreeFilesOneBrokenThroughTheWindow) {
+  // The open document with one stamp placed by a real click.
+  const fs::path source = app().work_dir() / "source.pdf";
+  fixtures::write_blank_pdf(source, 2);
+  const Json info = app().eval("return await window.__tutorial_open_file(" + js_string(source.string()) + ")");
+  ASSERT_EQ(info.at("page_count"), 2) << info.dump();
+  ASSERT_TRUE(wait_until("document.querySelector('.page-image')?.naturalWidth > 0"));
+  const Offset o = measure_offset();
+  ASSERT_TRUE(wait_for(by_test_id("stamp-void")));
+  const std::string armed = "!!document.querySelector(" + js_string(by_test_id("stamp-void") + ".armed") + ")";
+  for (int attempt = 0; attempt < 3 && app().eval("return " + armed) != true; attempt++) {
+    click(o, by_test_id("stamp-void"));
+    wait_until(armed);
+  }
+  ASSERT_EQ(app().eval("return " + armed), true);
+  const Rect page = query(by_test_id("page-container"));
+  click_at(o, page.x + 220, page.y + 260);
+  ASSERT_TRUE(wait_until("document.querySelectorAll('.stamp-overlay').length === 1"));
+  app().eval("document.activeElement?.blur(); return null");
+  window_picture(e2e::source_dir() / "tests" / "output" / "window.png");
+  if (std::getenv("VM_E2E_UPDATE_DOCS")) window_picture(e2e::source_dir() / "docs" / "screenshot.png");
+
+  const fs::path in = app().work_dir() / "in";
+  const fs::path out = app().work_dir() / "out folder";
+  fs::create_directories(in);
+  fs::create_directories(out);
+  fixtures::write_blank_pdf(in / "a.pdf", 2);
+  {
+    std::ofstream broken(in / "broken.pdf", std::ios::binary);
+    broken << "%PDF-1.7\nnot really\n";
+  }
+  fixtures::write_blank_pdf(in / "c.pdf", 1);
+  const std::vector<std::string> files = {(in / "a.pdf").string(), (in / "broken.pdf").string(),
+                                          (in / "c.pdf").string()};
+  app().eval(
+      "window.__e2e_progress = [];"
+      "window.__vellumark_listen('batch-progress', (p) => window.__e2e_progress.push(p));"
+      "return null");
+
+  // The File menu's item shows the multi-select dialog (answered with a cancel: nothing opens).
+  std::size_t asked = app().dialog_calls().size();
+  focus_window();
+  xdotool("key F10");
+  std::this_thread::sleep_for(300ms);
+  xdotool("key Down");  // keyboard navigation: the items' mnemonics now answer
+  std::this_thread::sleep_for(200ms);
+  xdotool("key t");     // Stamp O_ther Files…
+
+  ASSERT_TRUE(wait_dialog_call(asked, "open_files")) << "the menu item showed no file dialog";
+  EXPECT_TRUE(wait_for(by_test_id("batch-dialog"), false));
+
+  // The button beside Save As: the same dialog, PDF files only; three files chosen.
+  app().answer_dialog_files(files);
+  asked = app().dialog_calls().size();
+  click(o, by_test_id("stamp-other-files"));
+  ASSERT_TRUE(wait_dialog_call(asked, "open_files")) << "the button showed no file dialog";
+  const Json files_call = dialog_calls_after(asked).back();
+  EXPECT_EQ(files_call.at("filters"), Json::parse(R"([{"name":"PDF Files","extensions":["pdf"]}])"));
+  ASSERT_TRUE(wait_for(by_test_id("batch-dialog")));
+  EXPECT_EQ(app().eval("return document.querySelector('[data-testid=\"batch-files\"]').textContent"),
+            "a.pdfbroken.pdfc.pdf");
+
+  // The folder, then start.
+  app().answer_dialogs({out.string()});
+  asked = app().dialog_calls().size();
+  click(o, by_test_id("batch-choose-folder"));
+  ASSERT_TRUE(wait_dialog_call(asked, "pick_folder"));
+  ASSERT_TRUE(wait_until("document.querySelector('[data-testid=\"batch-folder\"]').textContent === " +
+                         js_string(out.string())));
+  click(o, by_test_id("batch-start"));
+  ASSERT_TRUE(wait_for(by_test_id("batch-summary"))) << app().stderr_text();
+
+  // Progress: each file started and finished, in order, with the count.
+  const Json progress = app().eval("return window.__e2e_progress");
+  ASSERT_EQ(progress.size(), 6u) << progress.dump(1);
+  for (std::size_t i = 0; i < 3; i++) {
+    const Json& start = progress[2 * i];
+    const Json& end = progress[2 * i + 1];
+    EXPECT_EQ(start.at("current"), files[i]);
+    EXPECT_EQ(start.at("done"), i);
+    EXPECT_EQ(start.at("total"), 3);
+    EXPECT_EQ(end.at("done"), i + 1);
+    EXPECT_EQ(end.at("finished").at("source"), files[i]);
+    EXPECT_EQ(end.at("finished").at("ok"), i != 1);
+    EXPECT_EQ(end.at("batchId"), start.at("batchId"));
+  }
+  const std::string broken_error = progress[3].at("finished").at("error").get<std::string>();
+  EXPECT_TRUE(broken_error.starts_with("Failed to load PDF: ")) << broken_error;
+
+  // The summary: both outputs and the failure with its reason.
+  EXPECT_EQ(app().eval("return document.querySelector('[data-testid=\"batch-summary-heading\"]').textContent"),
+            "Stamped 2 of 3 files; 1 failed.");
+  const Json items = app().eval(
+      "return [...document.querySelectorAll('[data-testid=\"batch-summary\"] li')].map(li => li.textContent)");
+  EXPECT_EQ(items, (Json::array({(out / "a_stamped.pdf").string(), (out / "c_stamped.pdf").string(),
+                                 "broken.pdf: " + broken_error})));
+
+  // The outputs: checked by qpdf, each with the one stamp annotation; nothing for the broken file.
+  for (const char* name : {"a_stamped.pdf", "c_stamped.pdf"}) {
+    std::string check;
+    EXPECT_TRUE(fixtures::qpdf_check(out / name, &check)) << name << "\n" << check;
+    EXPECT_EQ(stamp_subtypes(out / name), std::vector<std::string>{"/Stamp"}) << name;
+  }
+  EXPECT_FALSE(fs::exists(out / "broken_stamped.pdf"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
+
+  // Open Folder shows the folder in the desktop's file manager: here a stand-in registered in
+  // the app's XDG_DATA_HOME for folders, which records what it was given.
+  const fs::path apps = app().work_dir() / "xdg-data" / "applications";
+  const fs::path opened = app().work_dir() / "file-manager.txt";
+  fs::create_directories(apps);
+  {
+    std::ofstream script(apps / "file-manager.sh");
+    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " << e2e::quote(opened) << "\n";
+  }
+  fs::permissions(apps / "file-manager.sh", fs::perms::owner_all);
+  std::ofstream(apps / "vm-test-file-manager.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Files\nNoDisplay=true\nExec=" << (apps / "file-manager.sh").string()
+      << " %f\nMimeType=inode/directory;\n";
+  std::ofstream(apps / "mimeapps.list") << "[Default Applications]\ninode/directory=vm-test-file-manager.desktop\n";
+  click(o, by_test_id("batch-open-folder"));
+  ASSERT_TRUE(wait_for_file(opened)) << app().stderr_text();
+  std::ifstream shown(opened);
+  std::string folder;
+  std::getline(shown, folder);
+  EXPECT_EQ(folder, out.string());
+  click(o, by_test_id("batch-done"));
+  EXPECT_TRUE(wait_for(by_test_id("batch-dialog"), false));
+}
+
+}  // namespace
