@@ -1,5 +1,6 @@
-import { useCallback, useEffect, useRef, type Dispatch, type RefObject } from "react";
+import { useCallback, useRef, type Dispatch, type RefObject } from "react";
 import type { StampTemplate } from "../ipc/records";
+import { usePointerDrag, type DragPoint } from "../util/usePointerDrag";
 import { insideRect } from "../viewer/geometry";
 import type { DropTarget, PageSize } from "../viewer/placement";
 import { newStampId } from "./placedStamps";
@@ -33,43 +34,31 @@ export function usePaletteDrag(
   pageContainer: RefObject<HTMLElement>,
   pageSize: () => PageSize | null,
 ) {
-  const detach = useRef<(() => void) | null>(null);
   const latestPageSize = useRef(pageSize);
   latestPageSize.current = pageSize;
-
-  useEffect(() => () => detach.current?.(), []);
+  const drag = usePointerDrag();
 
   return useCallback(
     (template: StampTemplate, x: number, y: number) => {
-      detach.current?.();
       dispatch({ type: "paletteDragStart", template, x, y });
-      const body = document.body;
-      const previousSelect = body.style.userSelect;
-      body.style.userSelect = "none";
-
-      const targetAt = (e: MouseEvent) =>
-        dropTargetAt(e.clientX, e.clientY, pageContainer.current, latestPageSize.current());
-      const onMove = (e: MouseEvent) => {
-        const target = targetAt(e);
-        dispatch({ type: "paletteDragMove", x: e.clientX, y: e.clientY, overPage: target !== null, target });
+      const moved = (p: DragPoint) => {
+        const target = dropTargetAt(p.x, p.y, pageContainer.current, latestPageSize.current());
+        dispatch({ type: "paletteDragMove", x: p.x, y: p.y, overPage: target !== null, target });
+        return target;
       };
-      const onUp = (e: MouseEvent) => {
-        detach.current?.();
-        const target = targetAt(e);
-        // The release point decides, as the ghost showed it there.
-        dispatch({ type: "paletteDragMove", x: e.clientX, y: e.clientY, overPage: target !== null, target });
-        const drop = target ? { px: e.clientX - target.left, py: e.clientY - target.top } : null;
-        dispatch({ type: "paletteDragEnd", drop, id: newStampId() });
-      };
-      window.addEventListener("mousemove", onMove);
-      window.addEventListener("mouseup", onUp);
-      detach.current = () => {
-        window.removeEventListener("mousemove", onMove);
-        window.removeEventListener("mouseup", onUp);
-        body.style.userSelect = previousSelect;
-        detach.current = null;
-      };
+      drag(
+        {
+          onMove: moved,
+          onEnd: (p) => {
+            // The release point decides, as the ghost showed it there.
+            const target = p ? moved(p) : null;
+            const drop = p && target ? { px: p.x - target.left, py: p.y - target.top } : null;
+            dispatch({ type: "paletteDragEnd", drop, id: newStampId() });
+          },
+        },
+        { noTextSelection: true },
+      );
     },
-    [dispatch, pageContainer],
+    [dispatch, pageContainer, drag],
   );
 }

@@ -15,6 +15,7 @@ import {
 import { pressStep, type PressEvent, type PressStart } from "./pressDrag";
 import type { MoveDirection } from "./reorder";
 import { StampCard } from "./StampCard";
+import { usePointerDrag } from "../util/usePointerDrag";
 import "./palette.css";
 
 export interface StampPaletteProps {
@@ -69,36 +70,31 @@ function useNotice(notice: PaletteNotice | null | undefined, panel: React.RefObj
  * produces does not select it.
  */
 function usePressDrag(onDragStart: StampPaletteProps["onDragStart"]) {
-  const detach = useRef<(() => void) | null>(null);
+  const drag = usePointerDrag();
   const dragged = useRef(false);
-  useEffect(() => () => detach.current?.(), []);
 
   const press = useCallback(
     (template: StampTemplate, x: number, y: number) => {
-      detach.current?.();
       dragged.current = false;
       let press: PressStart<StampTemplate> | null = null;
       const step = (ev: PressEvent<StampTemplate>) => {
         const next = pressStep(press, ev);
         press = next.pressStart;
-        if (!press) detach.current?.();
         if (next.dragStart) {
           dragged.current = true;
           onDragStart(next.dragStart.stamp, next.dragStart.startX, next.dragStart.startY);
         }
       };
-      const onMove = (e: globalThis.MouseEvent) => step({ type: "move", x: e.clientX, y: e.clientY });
-      const onUp = () => step({ type: "release" });
-      window.addEventListener("mousemove", onMove);
-      window.addEventListener("mouseup", onUp);
-      detach.current = () => {
-        window.removeEventListener("mousemove", onMove);
-        window.removeEventListener("mouseup", onUp);
-        detach.current = null;
-      };
       step({ type: "press", stamp: template, x, y });
+      // Once the press has become a drag, the palette drag follows the pointer on its own.
+      drag({
+        onMove: (p) => {
+          if (press) step({ type: "move", x: p.x, y: p.y });
+        },
+        onEnd: () => step({ type: "release" }),
+      });
     },
-    [onDragStart],
+    [onDragStart, drag],
   );
   return { press, pressBecameDrag: () => dragged.current };
 }
