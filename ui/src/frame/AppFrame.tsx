@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { BatchDialog } from "../batch/BatchDialog";
 import { useBatch } from "../batch/useBatch";
 import { AboutDialog } from "../dialogs/AboutDialog";
+import { DuplicatePagesDialog } from "../dialogs/DuplicatePagesDialog";
 import { FeedbackDialog } from "../dialogs/FeedbackDialog";
 import { FieldValuesDialog } from "../dialogs/FieldValuesDialog";
 import { SaveChangesDialog } from "../dialogs/SaveChangesDialog";
@@ -11,6 +12,7 @@ import { StampEditor } from "../editor/StampEditor";
 import { invokeCommand, signalReady } from "../ipc/invoke";
 import { windowOp } from "../ipc/windowOps";
 import { StampPalette } from "../palette/StampPalette";
+import { ContextMenu } from "../palette/ContextMenu";
 import { SettingsDialog } from "../preferences/SettingsDialog";
 import { getPreferences, loadPreferences, savePreferences, usePreferences } from "../preferences/store";
 import { usePaletteActions } from "../palette/usePaletteActions";
@@ -103,6 +105,10 @@ export function AppFrame() {
   useFileDrop(useCallback((path: string) => requestLeave({ kind: "openPath", path }), [requestLeave]));
 
   const closeSettings = useCallback(() => dispatch({ type: "closeSettingsMenu" }), [dispatch]);
+  // A placed stamp's own menu (right-click on it).
+  const [stampMenu, setStampMenu] = useState<{ id: string; x: number; y: number } | null>(null);
+  const closeStampMenu = useCallback(() => setStampMenu(null), []);
+  const duplicating = state.placedStamps.find((s) => s.id === state.duplicatingStampId) ?? null;
   const page = state.currentPage;
   const onStampKey = (stamp: PlacedStamp, action: StampKeyAction) => {
     if (action.kind === "nudge") dispatch({ type: "nudgeStamp", id: stamp.id, dx: action.dx, dy: action.dy });
@@ -171,6 +177,15 @@ export function AppFrame() {
           onStampSelect={(id) => dispatch({ type: "selectStamp", id })}
           onStampKey={onStampKey}
           onStampRefill={(id) => dispatch({ type: "refillStamp", id })}
+          onStampChange={state.readOnly ? undefined : (stamp, gesture) => dispatch({ type: "changeStamp", stamp, gesture })}
+          onStampMenu={
+            state.readOnly
+              ? undefined
+              : (stamp, x, y) => {
+                  dispatch({ type: "selectStamp", id: stamp.id });
+                  setStampMenu({ id: stamp.id, x, y });
+                }
+          }
           onPageChange={(i) => dispatch({ type: "setPage", page: i })}
           dropHighlight={state.paletteDrag?.overPage ?? false}
           pageContainerRef={pageContainer}
@@ -192,6 +207,52 @@ export function AppFrame() {
           notice={palette.notice}
         />
       </div>
+      {stampMenu && (
+        <ContextMenu
+          x={stampMenu.x}
+          y={stampMenu.y}
+          onClose={closeStampMenu}
+          items={[
+            {
+              label: "Edit Field Values…",
+              testId: "stamp-menu-refill",
+              onClick: () => {
+                closeStampMenu();
+                dispatch({ type: "refillStamp", id: stampMenu.id });
+              },
+            },
+            {
+              label: "Duplicate to Pages…",
+              testId: "stamp-menu-duplicate",
+              onClick: () => {
+                closeStampMenu();
+                dispatch({ type: "askDuplicate", id: stampMenu.id });
+              },
+            },
+            "separator",
+            {
+              label: "Remove",
+              danger: true,
+              testId: "stamp-menu-remove",
+              onClick: () => {
+                closeStampMenu();
+                dispatch({ type: "deleteStamp", id: stampMenu.id });
+              },
+            },
+          ]}
+        />
+      )}
+      {duplicating && state.doc && (
+        <DuplicatePagesDialog
+          stampName={duplicating.template_name}
+          pageCount={state.doc.page_count}
+          sourcePage={duplicating.page_index}
+          onSubmit={(pages) =>
+            dispatch({ type: "duplicateToPages", id: duplicating.id, pages, ids: pages.map(() => newStampId()) })
+          }
+          onCancel={() => dispatch({ type: "duplicateCancelled" })}
+        />
+      )}
       {state.signedDocPending && (
         <SignatureWarningDialog
           warning={openWarning(state.signedDocPending) ?? SIGNED_FALLBACK}

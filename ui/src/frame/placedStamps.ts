@@ -92,3 +92,18 @@ export function templateOfStamp(stamp: SaveStamp): StampTemplate {
     height: stamp.height,
   };
 }
+
+/**
+ * Copies of a stamp on other pages, one per page with the matching id of `ids`: at the same
+ * place, kept on each page by `fit` (pages differ in size). Its own page gets no copy.
+ */
+export function copiesOnPages(
+  stamp: PlacedStamp,
+  pages: readonly number[],
+  ids: readonly string[],
+  fit: (copy: PlacedStamp) => PlacedStamp,
+): PlacedStamp[] {
+  return pages
+    .filter((p) => p !== stamp.page_index)
+    .map((p, i) => fit({ ...stamp, id: ids[i] ?? newStampId(), page_index: p, fields: { ...stamp.fields } }));
+}

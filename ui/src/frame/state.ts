@@ -11,7 +11,7 @@ import {
 } from "../viewer/placement";
 import { canRedo, canUndo, record, redo, undo, type History } from "./history";
 import { templateFields } from "../editor/fields";
-import { makePlacedStamp, moveStamp, removeStamp, type PlacedStamp } from "./placedStamps";
+import { copiesOnPages, makePlacedStamp, moveStamp, removeStamp, type PlacedStamp } from "./placedStamps";
 import { openWarning, type SignatureWarning } from "./signatureWarnings";
 
 export interface PendingPlacement {
@@ -56,6 +56,8 @@ export interface FrameState {
   /** A signed document opened for viewing only. */
   readOnly: boolean;
   selectedStampId: string | null;
+  /** The stamp "Duplicate to Pages…" asks about; while set, its dialog is shown. */
+  duplicatingStampId: string | null;
   pendingPlacement: PendingPlacement | null;
   leave: LeaveIntent | null;
   busy: boolean;
@@ -83,6 +85,7 @@ export const initialFrameState: FrameState = {
   savedPath: null,
   readOnly: false,
   selectedStampId: null,
+  duplicatingStampId: null,
   pendingPlacement: null,
   leave: null,
   busy: false,
@@ -115,6 +118,12 @@ export type FrameAction =
   | { type: "addPlacedStamp"; template: StampTemplate; values: FieldValues; x: number; y: number; pageIndex: number; id: string }
   | { type: "moveStamp"; id: string; x: number; y: number; gesture?: string }
   | { type: "nudgeStamp"; id: string; dx: number; dy: number }
+  /** A stamp resized or turned: the whole new record (same id). */
+  | { type: "changeStamp"; stamp: PlacedStamp; gesture?: string }
+  | { type: "askDuplicate"; id: string }
+  | { type: "duplicateCancelled" }
+  /** Copies to `pages` (0-based), with the new stamps' ids in the same order. */
+  | { type: "duplicateToPages"; id: string; pages: number[]; ids: string[] }
   | { type: "deleteStamp"; id: string }
   | { type: "selectStamp"; id: string | null }
   | { type: "refillStamp"; id: string }
@@ -174,6 +183,7 @@ function loadDocument(state: FrameState, doc: DocumentInfo, readOnly = false): F
     savedPath: null,
     readOnly,
     selectedStampId: null,
+    duplicatingStampId: null,
     pendingPlacement: null,
     armedStamp: readOnly ? null : state.armedStamp,
   };
@@ -293,6 +303,28 @@ export function frameReducer(state: FrameState, action: FrameAction): FrameState
       const box = nudged(stamp, action.dx, action.dy, page);
       if (box.x === stamp.x && box.y === stamp.y) return state;
       return changeStamps(state, moveStamp(state.placedStamps, action.id, box.x, box.y));
+    }
+    case "changeStamp": {
+      const next = action.stamp;
+      if (state.readOnly || !state.placedStamps.some((s) => s.id === next.id)) return state;
+      const stamps = state.placedStamps.map((s) => (s.id === next.id ? next : s));
+      return changeStamps(state, stamps, action.gesture ?? null);
+    }
+    case "askDuplicate":
+      if (state.readOnly || !state.placedStamps.some((s) => s.id === action.id)) return state;
+      return { ...state, duplicatingStampId: action.id, selectedStampId: action.id };
+    case "duplicateCancelled":
+      return { ...state, duplicatingStampId: null };
+    case "duplicateToPages": {
+      const closed = { ...state, duplicatingStampId: null };
+      const stamp = state.placedStamps.find((s) => s.id === action.id);
+      if (!stamp || state.readOnly) return closed;
+      const copies = copiesOnPages(stamp, action.pages, action.ids, (copy) => {
+        const page = pageEntry(state.doc, copy.page_index);
+        return page ? keepOnPage(copy, page) : copy;
+      });
+      if (copies.length === 0) return closed;
+      return changeStamps(closed, [...state.placedStamps, ...copies]);
     }
     case "deleteStamp":
       return changeStamps(state, removeStamp(state.placedStamps, action.id));

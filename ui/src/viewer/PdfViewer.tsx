@@ -6,6 +6,7 @@ import { PageNumberInput } from "./PageNumberInput";
 import { StampOverlay } from "./StampOverlay";
 import type { StampKeyAction } from "./stampKeys";
 import { useMoveDrag } from "./useMoveDrag";
+import { useReshapeDrag } from "./useReshapeDrag";
 import { usePageImage } from "./usePageImage";
 import { useViewerControls } from "./useViewerControls";
 import { fitPageZoom, fitWidthZoom, stepZoom } from "./zoom";
@@ -25,6 +26,9 @@ export interface PdfViewerProps {
   onStampSelect?: (id: string | null) => void;
   onStampKey?: (stamp: PlacedStamp, action: StampKeyAction) => void;
   onStampRefill?: (id: string) => void;
+  /** A stamp resized or turned by its handles; without it no handles are shown. */
+  onStampChange?: (stamp: PlacedStamp, gesture: string) => void;
+  onStampMenu?: (stamp: PlacedStamp, clientX: number, clientY: number) => void;
   onPageChange: (pageIndex: number) => void;
   dropHighlight: boolean;
   /** The page container, for the frame's drop handling. */
@@ -39,6 +43,7 @@ export function PdfViewer(props: PdfViewerProps) {
   const canvasRef = useRef<HTMLDivElement>(null);
   const pressOnStamp = useRef(false);
   const startMove = useMoveDrag(zoom, props.onStampMove);
+  const startReshape = useReshapeDrag(zoom, pageEntry(doc, currentPage), containerRef, props.onStampChange);
   const pageCount = doc?.page_count ?? 0;
   const { zoomAroundCentre } = useViewerControls({
     canvasRef,
@@ -197,6 +202,8 @@ export function PdfViewer(props: PdfViewerProps) {
                   onDelete={props.onStampDelete}
                   onKey={props.onStampKey}
                   onRefill={props.onStampRefill}
+                  onHandlePress={props.onStampChange ? startReshape : undefined}
+                  onContextMenu={props.onStampMenu}
                 />
               ))}
           </div>

@@ -3,7 +3,9 @@ import { templateOfStamp } from "../frame/placedStamps";
 import { defaultElements } from "../preview/defaults";
 import { StampPreview } from "../preview/StampPreview";
 import { overlayBox } from "./geometry";
+import { CORNERS } from "./reshape";
 import { stampKeyAction, type StampKeyAction } from "./stampKeys";
+import type { StampHandle } from "./useReshapeDrag";
 
 export interface StampOverlayProps {
   stamp: PlacedStamp;
@@ -15,6 +17,10 @@ export interface StampOverlayProps {
   /** A key meant for this stamp (it has the focus). */
   onKey?: (stamp: PlacedStamp, action: StampKeyAction) => void;
   onRefill?: (id: string) => void;
+  /** A press on a resize or turn handle; without it a selected stamp shows no handles. */
+  onHandlePress?: (stamp: PlacedStamp, handle: StampHandle) => void;
+  /** The stamp's own menu (right-click). */
+  onContextMenu?: (stamp: PlacedStamp, clientX: number, clientY: number) => void;
 }
 
 /**
@@ -22,7 +28,8 @@ export interface StampOverlayProps {
  * or the Delete key, refilled by a double-click or Enter. Presses are not stopped here, so a
  * press on a stamp closes open menus as any other press outside them does.
  */
-export function StampOverlay({ stamp, pageHeight, zoom, selected, onPress, onDelete, onKey, onRefill }: StampOverlayProps) {
+export function StampOverlay(props: StampOverlayProps) {
+  const { stamp, pageHeight, zoom, selected, onPress, onDelete, onKey, onRefill, onHandlePress } = props;
   const box = overlayBox(stamp, pageHeight, zoom);
   const elements =
     stamp.elements && stamp.elements.length > 0 ? stamp.elements : defaultElements(templateOfStamp(stamp));
@@ -42,12 +49,18 @@ export function StampOverlay({ stamp, pageHeight, zoom, selected, onPress, onDel
         transform: stamp.rotation ? `rotate(${stamp.rotation}deg)` : undefined,
       }}
       onMouseDown={(e) => {
-        if ((e.target as Element).closest?.(".stamp-delete")) return;
+        if ((e.target as Element).closest?.(".stamp-delete, .stamp-handle")) return;
         e.preventDefault();
         e.currentTarget.focus({ preventScroll: true });
         onPress(stamp, e.clientX, e.clientY);
       }}
       onDoubleClick={() => onRefill?.(stamp.id)}
+      onContextMenu={(e) => {
+        if (!props.onContextMenu) return;
+        e.preventDefault();
+        e.stopPropagation();
+        props.onContextMenu(stamp, e.clientX, e.clientY);
+      }}
       onKeyDown={(e) => {
         const action = stampKeyAction(e.key, e.shiftKey);
         if (!action || e.ctrlKey || e.altKey || e.metaKey) return;
@@ -76,6 +89,34 @@ export function StampOverlay({ stamp, pageHeight, zoom, selected, onPress, onDel
       >
         ×
       </button>
+      {selected && onHandlePress && (
+        <>
+          {CORNERS.map((corner) => (
+            <span
+              key={corner}
+              className={`stamp-handle stamp-resize stamp-resize-${corner}`}
+              data-testid={`stamp-resize-${corner}`}
+              title="Resize (Shift: free aspect ratio)"
+              onMouseDown={(e) => {
+                if (e.button !== 0) return;
+                e.preventDefault();
+                onHandlePress(stamp, { kind: "resize", corner });
+              }}
+            />
+          ))}
+          <span className="stamp-rotate-stem" aria-hidden />
+          <span
+            className="stamp-handle stamp-rotate"
+            data-testid="stamp-rotate"
+            title="Rotate (Shift: steps of 15°)"
+            onMouseDown={(e) => {
+              if (e.button !== 0) return;
+              e.preventDefault();
+              onHandlePress(stamp, { kind: "rotate" });
+            }}
+          />
+        </>
+      )}
     </div>
   );
 }

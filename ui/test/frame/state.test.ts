@@ -258,3 +258,76 @@ describe("placing from the keyboard", () => {
     expect(viewOnly.placedStamps).toHaveLength(0);
   });
 });
+
+describe("resizing, turning and duplicating a placed stamp", () => {
+  type Act = Parameters<typeof frameReducer>[1];
+  const smallSecondPage: DocumentInfo = {
+    ...doc("/c.pdf", 4),
+    pages: [0, 1, 2, 3].map((index) => ({ index, width: index === 1 ? 300 : 612, height: 792 })),
+  };
+  const start = (): FrameState =>
+    (
+      [
+        { type: "loadDocument", doc: smallSecondPage },
+        { type: "addPlacedStamp", template: plain, values: {}, x: 350, y: 100, pageIndex: 0, id: "a" },
+      ] as Act[]
+    ).reduce(frameReducer, initialFrameState);
+  const stampA = (s: FrameState) => s.placedStamps.find((p) => p.id === "a")!;
+  const boxes = (s: FrameState) => s.placedStamps.map((p) => `${p.id}:${p.page_index}@${p.x},${p.y} ${p.width}x${p.height} ${p.rotation}`);
+
+  it.each<[string, (s: FrameState) => Act[], string[], number]>([
+    // name, actions from the placed stamp, stamps after, undo steps taken
+    [
+      "a resize drag is one step",
+      (s) => [
+        { type: "changeStamp", stamp: { ...stampA(s), width: 300, height: 60 }, gesture: "r" },
+        { type: "changeStamp", stamp: { ...stampA(s), width: 400, height: 80 }, gesture: "r" },
+      ],
+      ["a:0@350,100 400x80 0"],
+      1,
+    ],
+    ["a turn", (s) => [{ type: "changeStamp", stamp: { ...stampA(s), rotation: 30 }, gesture: "t" }], ["a:0@350,100 200x40 30"], 1],
+    ["an unknown stamp changes nothing", (s) => [{ type: "changeStamp", stamp: { ...stampA(s), id: "zz", width: 10 } }], ["a:0@350,100 200x40 0"], 0],
+    [
+      "copies on other pages at the same place, moved onto a smaller page; one step",
+      () => [
+        { type: "askDuplicate", id: "a" },
+        { type: "duplicateToPages", id: "a", pages: [1, 2, 3], ids: ["b", "c", "d"] },
+      ],
+      ["a:0@350,100 200x40 0", "b:1@100,100 200x40 0", "c:2@350,100 200x40 0", "d:3@350,100 200x40 0"],
+      1,
+    ],
+    [
+      "its own page gets no second copy",
+      () => [{ type: "duplicateToPages", id: "a", pages: [0, 2], ids: ["c"] }],
+      ["a:0@350,100 200x40 0", "c:2@350,100 200x40 0"],
+      1,
+    ],
+    ["no page at all is no step", () => [{ type: "duplicateToPages", id: "a", pages: [0], ids: [] }], ["a:0@350,100 200x40 0"], 0],
+  ])("%s", (_name, actions, after, steps) => {
+    const s0 = start();
+    const s = actions(s0).reduce(frameReducer, s0);
+    expect(boxes(s)).toEqual(after);
+    expect(s.duplicatingStampId).toBeNull();
+    let back = s;
+    for (let i = 0; i < steps; i++) back = frameReducer(back, { type: "undo" });
+    expect(boxes(back)).toEqual(["a:0@350,100 200x40 0"]);
+  });
+
+  it("the copies keep the stamp's values but not its record", () => {
+    const s0 = frameReducer(start(), { type: "duplicateToPages", id: "a", pages: [2], ids: ["c"] });
+    const [a, c] = s0.placedStamps;
+    expect(c.fields).toEqual(a.fields);
+    expect(c.fields).not.toBe(a.fields);
+  });
+
+  it("asking opens the dialog for that stamp and selects it; a view-only document asks nothing", () => {
+    const asked = frameReducer(start(), { type: "askDuplicate", id: "a" });
+    expect(asked).toMatchObject({ duplicatingStampId: "a", selectedStampId: "a" });
+    expect(frameReducer(asked, { type: "duplicateCancelled" }).duplicatingStampId).toBeNull();
+    const viewOnly = { ...start(), readOnly: true };
+    expect(frameReducer(viewOnly, { type: "askDuplicate", id: "a" }).duplicatingStampId).toBeNull();
+    const changed = frameReducer(viewOnly, { type: "changeStamp", stamp: { ...stampA(viewOnly), width: 9 } });
+    expect(changed).toBe(viewOnly);
+  });
+});

@@ -212,3 +212,61 @@ describe("the palette from the keyboard", () => {
     expect(screen.getByText("Click page to place: Approved By")).toBeTruthy();
   });
 });
+
+describe("a selected stamp's handles and its menu", () => {
+  const overlay = () => document.querySelector<HTMLElement>(".stamp-overlay")!;
+  const shown = () => {
+    const s = overlay().style;
+    return [s.left, s.top, s.width, s.height, s.transform];
+  };
+  const dragHandle = (testId: string, to: { x: number; y: number }, shiftKey = false) => {
+    fireEvent.mouseDown(screen.getByTestId(testId), { button: 0, clientX: 0, clientY: 0 });
+    fireEvent.mouseMove(window, { clientX: to.x, clientY: to.y, shiftKey });
+    fireEvent.mouseUp(window, { clientX: to.x, clientY: to.y, shiftKey });
+  };
+
+  // "Paid" (200 × 40) clicked at (300, 200) at 100 %: shown at (200, 160), 200 × 40 pixels.
+  it.each([
+    ["the lower right corner, aspect kept", "stamp-resize-se", { x: 500, y: 220 }, false, ["200px", "160px", "300px", "60px", ""]],
+    ["the lower right corner with Shift, free", "stamp-resize-se", { x: 500, y: 280 }, true, ["200px", "160px", "300px", "120px", ""]],
+    ["the upper left corner, aspect kept", "stamp-resize-nw", { x: 0, y: 120 }, false, ["0px", "120px", "400px", "80px", ""]],
+    ["the turn handle, to the right of the middle", "stamp-rotate", { x: 500, y: 180 }, false, ["200px", "160px", "200px", "40px", "rotate(90deg)"]],
+  ])("%s: one undo step", async (_name, handle, to, shift, after) => {
+    setup();
+    await openWithStamps(1);
+    fireEvent.keyDown(overlay(), { key: "Escape" });
+    expect(screen.queryByTestId(handle)).toBeNull(); // not selected: no handles
+    fireEvent.mouseDown(overlay(), { clientX: 250, clientY: 170 });
+    fireEvent.mouseUp(window);
+    expect(shown()).toEqual(["200px", "160px", "200px", "40px", ""]);
+    dragHandle(handle, to, shift);
+    expect(shown()).toEqual(after);
+    await act(async () => native!.emit("menu-undo"));
+    expect(shown()).toEqual(["200px", "160px", "200px", "40px", ""]);
+  });
+
+  it("Duplicate to Pages… from the stamp's menu copies it to every other page as one step", async () => {
+    setup();
+    await act(async () => {
+      await openFile("/docs/three.pdf");
+    });
+    fireEvent.click(await screen.findByTestId("stamp-paid"));
+    fireEvent.click(screen.getByTestId("page-container"), { clientX: 300, clientY: 200 });
+    fireEvent.contextMenu(overlay(), { clientX: 250, clientY: 170 });
+    fireEvent.click(screen.getByTestId("stamp-menu-duplicate"));
+    expect(screen.queryByTestId("context-menu")).toBeNull();
+    expect(screen.getByTestId("duplicate-summary").textContent).toBe("1 copy: page 2.");
+    fireEvent.click(screen.getByTestId("duplicate-list"));
+    fireEvent.change(screen.getByTestId("duplicate-pages"), { target: { value: "5" } });
+    expect(screen.getByTestId("duplicate-summary").textContent).toBe("Page 5 is past the last page (2)");
+    expect((screen.getByTestId("duplicate-submit") as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByTestId("duplicate-all"));
+    fireEvent.click(screen.getByTestId("duplicate-submit"));
+    expect(screen.queryByTestId("duplicate-dialog")).toBeNull();
+    fireEvent.click(screen.getByTestId("page-next"));
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(1);
+    expect(shown()).toEqual(["200px", "160px", "200px", "40px", ""]);
+    await act(async () => native!.emit("menu-undo"));
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(0);
+  });
+});
