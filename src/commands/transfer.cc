@@ -10,6 +10,7 @@
 
 #include "commands/error.h"
 #include "commands/stamps.h"
+#include "commands/template_problems.h"
 #include "pdf_engine/model/json.h"
 #include "util/atomic_file.h"
 #include "util/base64.h"
@@ -97,22 +98,23 @@ void write_template_file(const StampTemplate& t, const fs::path& path) {
 }
 
 StampTemplate read_template_file(const fs::path& path) {
+  // What is wrong is said in words and names the file (the user chose it in a dialog or typed it).
+  const std::string name = util::path_text(path.filename());
   std::string text;
   try {
     text = util::read_file(path);
   } catch (const util::FileError& e) {
-    throw CommandError("Failed to read file: " + std::string(e.what()));
+    throw CommandError("Could not read \u201c" + name + "\u201d: " + std::string(e.what()));
   }
-  if (!util::is_valid_utf8(text)) {
-    throw CommandError("Failed to read file: stream did not contain valid UTF-8");
-  }
+  if (!util::is_valid_utf8(text)) throw CommandError(not_a_template(name, "it is not UTF-8 text"));
   StampTemplate t;
   try {
     t = model::template_from_json(text);
   } catch (const model::JsonError& e) {
-    throw CommandError("Invalid stamp template JSON: " + std::string(e.what()));
+    throw CommandError(not_a_template(name, template_problem_in_words(e.what())));
   }
-  if (t.id.empty() || t.name.empty()) throw CommandError("Template must have an id and name");
+  if (t.id.empty()) throw CommandError(not_a_template(name, "the key \"id\" is empty"));
+  if (t.name.empty()) throw CommandError(not_a_template(name, "the key \"name\" is empty"));
   return t;
 }
 

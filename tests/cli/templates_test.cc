@@ -57,8 +57,9 @@ TEST(CliTemplatesTest, ErrorsGoToStandardErrorWithAFailingStatus) {
   const Case cases[] = {
       {{"export", "nope", (env.root() / "x.json").string()}, "Template 'nope' not found\n"},
       {{"export", "a", (env.root() / "no" / "dir" / "x.json").string()}, "Failed to write template: "},
-      {{"import", (env.root() / "bad.json").string()}, "Template must have an id and name\n"},
-      {{"import", (env.root() / "missing.json").string()}, "Failed to read file: "},
+      {{"import", (env.root() / "bad.json").string()},
+       "The file \u201cbad.json\u201d is not a stamp template: the key \"name\" is empty\n"},
+      {{"import", (env.root() / "missing.json").string()}, "Could not read \u201cmissing.json\u201d: "},
       {{}, "Usage: "},
       {{"list", "extra"}, "Usage: "},
       {{"frobnicate"}, "Usage: "},

@@ -143,22 +143,34 @@ TEST(TransferTest, ImportChecksTheTemplate) {
   struct Case {
     const char* what;
     std::optional<std::string> content;  // nullopt: no such file
-    std::string want;                    // exact text, or a prefix ending in ": "
+    std::string want;                    // exact text, or a prefix ending in "column "
   };
+  const std::string not_a_template = "The file \u201cin.json\u201d is not a stamp template: ";
   const Case cases[] = {
+      {"missing id", R"({"name":"X","fields":[],"color":"#000000"})",
+       not_a_template + "the key \"id\" is missing"},
       {"missing name", R"({"id":"x","fields":[],"color":"#000000"})",
-       "Invalid stamp template JSON: "},
+       not_a_template + "the key \"name\" is missing"},
       {"empty name", R"({"id":"x","name":"","fields":[],"color":"#000000"})",
-       "Template must have an id and name"},
+       not_a_template + "the key \"name\" is empty"},
       {"empty id", R"({"id":"","name":"X","fields":[],"color":"#000000"})",
-       "Template must have an id and name"},
-      {"trailing text", vm_test::template_json("x", "X") + " {}", "Invalid stamp template JSON: "},
-      {"an array", "[" + vm_test::template_json("x", "X") + "]", "Invalid stamp template JSON: "},
+       not_a_template + "the key \"id\" is empty"},
+      {"a width given as text", R"({"id":"x","name":"X","fields":[],"color":"#0","width":"9"})",
+       not_a_template + "the key \"width\" holds text where a number belongs"},
+      {"an unknown element", R"({"id":"x","name":"X","fields":[],"color":"#0","elements":[{"type":"star"}]})",
+       not_a_template +
+           "an element is of the unknown type \"star\" (known: rect, text, line, ellipse, image, path)"},
+      {"a key twice", R"({"id":"x","id":"y","name":"X","fields":[],"color":"#0"})",
+       not_a_template + "the key \"id\" appears twice in one place"},
+      {"trailing text", vm_test::template_json("x", "X") + " {}", not_a_template + "it is not valid JSON (line 1, column "},
+      {"not JSON at all", "hello", not_a_template + "it is not valid JSON (line 1, column "},
+      {"an array", "[" + vm_test::template_json("x", "X") + "]",
+       not_a_template + "it holds a list where a stamp template belongs"},
       {"non-finite number", R"({"id":"x","name":"X","fields":[],"color":"#0","width":1e999})",
-       "Invalid stamp template JSON: "},
+       not_a_template + "a number in it is too large"},
       {"invalid UTF-8", "{\"id\":\"x\",\"name\":\"\xc3\x28\",\"fields\":[],\"color\":\"#0\"}",
-       "Failed to read file: "},
-      {"no such file", std::nullopt, "Failed to read file: No such file or directory"},
+       not_a_template + "it is not UTF-8 text"},
+      {"no such file", std::nullopt, "Could not read \u201cin.json\u201d: No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,14 +180,11 @@ TEST(TransferTest, ImportChecksTheTemplate) {
     ScriptedDialogs dialogs;
     dialogs.answers = {file.string()};
     const std::string error = error_of([&] { import_stamp_template(dialogs); });
-    if (c.want.ends_with(": ")) {
+    if (c.want.ends_with("column ")) {
       EXPECT_TRUE(error.starts_with(c.want)) << error;
-      EXPECT_GT(error.size(), c.want.size());
+      EXPECT_TRUE(error.ends_with(")")) << error;
     } else {
       EXPECT_EQ(error, c.want);
-    }
-    if (std::string(c.what) == "missing name") {
-      EXPECT_NE(error.find("name"), std::string::npos) << "the missing field is not named";
     }
     // A failed import changes nothing in the library.
     EXPECT_FALSE(fs::exists(env.file("user_stamps.json")));
