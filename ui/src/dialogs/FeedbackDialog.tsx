@@ -107,6 +107,12 @@ export function FeedbackDialog({ onClose }: FeedbackDialogProps) {
       screenshot,
       now: new Date(),
     });
+    const online = () => navigator.onLine !== false;
+    if (!online()) {
+      setStatus("error");
+      setMessage(sendFailureText(null, false));
+      return;
+    }
     try {
       const response = await fetch(FEEDBACK_ENDPOINT, {
         method: "POST",
@@ -118,7 +124,7 @@ export function FeedbackDialog({ onClose }: FeedbackDialogProps) {
     } catch (error) {
       if (!live.current) return;
       setStatus("error");
-      setMessage(sendFailureText(error));
+      setMessage(sendFailureText(error, online()));
     }
   };
 

@@ -3,6 +3,12 @@ export type FeedbackCategory = "bug" | "feature" | "general";
 export const MIN_DESCRIPTION_LENGTH = 10;
 export const TOO_SHORT_MESSAGE = "Please provide at least 10 characters of description.";
 export const SEND_FAILED_MESSAGE = "Failed to send feedback";
+/** Said when the computer has no network connection. */
+export const OFFLINE_MESSAGE =
+  "No network connection: your feedback was not sent. It is still here; send it again once this computer is online.";
+/** Said when the request found no way to the feedback service (fetch fails with a TypeError). */
+export const UNREACHABLE_MESSAGE =
+  "The feedback service could not be reached (no network connection, or the service is down): your feedback was not sent. It is still here; try again later.";
 
 export interface FeedbackInput {
   category: FeedbackCategory;
@@ -46,8 +52,14 @@ export function pastedImageName(mimeType: string): string {
   return `pasted-image.${sub || "png"}`;
 }
 
-/** The text of a send failure. */
-export function sendFailureText(error: unknown): string {
+/**
+ * The text of a send failure. A request that never reached the service (the page's fetch fails
+ * with a TypeError, whatever the engine's wording) is said plainly, and more plainly still when
+ * the computer knows it is offline.
+ */
+export function sendFailureText(error: unknown, online = true): string {
+  if (!online) return OFFLINE_MESSAGE;
+  if (error instanceof TypeError) return UNREACHABLE_MESSAGE;
   if (error instanceof Error && error.message) return error.message;
   if (typeof error === "string" && error) return error;
   return SEND_FAILED_MESSAGE;

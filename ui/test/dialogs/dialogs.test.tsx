@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { AboutDialog } from "../../src/dialogs/AboutDialog";
 import { FeedbackDialog } from "../../src/dialogs/FeedbackDialog";
+import { OFFLINE_MESSAGE, UNREACHABLE_MESSAGE } from "../../src/dialogs/feedbackReport";
 import { FieldValuesDialog } from "../../src/dialogs/FieldValuesDialog";
 import { todayText } from "../../src/dialogs/fieldValues";
 import { SignatureWarningDialog } from "../../src/dialogs/SignatureWarningDialog";
@@ -17,6 +18,7 @@ afterEach(() => {
   native?.restore();
   native = undefined;
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 
 describe("SignatureWarningDialog", () => {
@@ -192,16 +194,19 @@ describe("FeedbackDialog", () => {
   });
 
   it.each([
-    [async () => ({ ok: false, status: 502 }), "HTTP 502"],
-    [async () => Promise.reject(new TypeError("Load failed")), "Load failed"],
-    [async () => Promise.reject(undefined), "Failed to send feedback"],
-  ])("shows send failure %#", async (impl, message) => {
-    setup(impl as never);
+    [async () => ({ ok: false, status: 502 }), true, "HTTP 502"],
+    [async () => Promise.reject(new TypeError("Load failed")), true, UNREACHABLE_MESSAGE],
+    [async () => Promise.reject(undefined), true, "Failed to send feedback"],
+    [async () => ({ ok: true, status: 200 }), false, OFFLINE_MESSAGE],
+  ])("shows send failure %#", async (impl, online, message) => {
+    vi.spyOn(navigator, "onLine", "get").mockReturnValue(online);
+    const fetchMock = setup(impl as never);
     describeAs("a long enough description");
     await act(async () => {
       fireEvent.click(screen.getByText("Submit Feedback"));
     });
     await screen.findByText(message);
+    expect(fetchMock).toHaveBeenCalledTimes(online ? 1 : 0); // offline: not even tried
     expect((screen.getByText("Submit Feedback") as HTMLButtonElement).disabled).toBe(false);
     expect((screen.getByPlaceholderText("Describe the issue or suggestion...") as HTMLTextAreaElement).value).toBe(
       "a long enough description",

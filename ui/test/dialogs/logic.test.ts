@@ -4,6 +4,8 @@ import {
   pasteHint,
   pastedImageName,
   sendFailureText,
+  OFFLINE_MESSAGE,
+  UNREACHABLE_MESSAGE,
   validateFeedback,
 } from "../../src/dialogs/feedbackReport";
 import { initialFieldValues, withRemembered } from "../../src/dialogs/fieldValues";
@@ -94,11 +96,15 @@ describe("feedback report", () => {
   });
 
   it.each([
-    [new Error("HTTP 500"), "HTTP 500"],
-    [new Error(""), "Failed to send feedback"],
-    [undefined, "Failed to send feedback"],
-  ])("failure %#", (error, text) => {
-    expect(sendFailureText(error)).toBe(text);
+    [new Error("HTTP 500"), true, "HTTP 500"],
+    [new Error(""), true, "Failed to send feedback"],
+    [undefined, true, "Failed to send feedback"],
+    [new TypeError("Load failed"), true, UNREACHABLE_MESSAGE],
+    [new TypeError("NetworkError when attempting to fetch resource."), true, UNREACHABLE_MESSAGE],
+    [new TypeError("Load failed"), false, OFFLINE_MESSAGE],
+    [null, false, OFFLINE_MESSAGE],
+  ])("failure %#", (error, online, text) => {
+    expect(sendFailureText(error, online)).toBe(text);
   });
 });
 
