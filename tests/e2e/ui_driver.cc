@@ -39,18 +39,33 @@ void xdotool(const std::string& args) {
 }
 
 Offset measure_offset() {
+  // One listener for the app's life records every pointer position the page sees, in order.
   shared_app().eval(
-      "window.__e2eLastMove = null; window.addEventListener('mousemove', e => "
-      "{ window.__e2eLastMove = [e.clientX, e.clientY]; });");
-  xdotool("mousemove 300 300");
-  std::this_thread::sleep_for(100ms);
-  xdotool("mousemove 400 350");
-  for (int i = 0; i < 50; i++) {
-    const Json p = shared_app().eval("return window.__e2eLastMove");
-    if (p.is_array()) return {400 - p[0].get<int>(), 350 - p[1].get<int>()};
-    std::this_thread::sleep_for(100ms);
+      "if (!window.__e2eMoves) { window.__e2eMoves = [];"
+      "  window.addEventListener('mousemove', e => window.__e2eMoves.push([e.clientX, e.clientY]), true); }"
+      "window.__e2eMoves.length = 0; return null");
+  for (int attempt = 0; attempt < 3; attempt++) {
+    // Two moves a known step apart. The page may see the first one late (a loaded machine, a
+    // page still busy): reading whatever position came last then gave an offset wrong by the
+    // step, and every click of the test missed. Only the pair, seen one after the other,
+    // tells which position is the second move's; each attempt has a step of its own, so a
+    // late pair of an earlier attempt is not taken for this one's.
+    const int x = 300 + 10 * attempt, y = 300 + 10 * attempt;
+    const int step_x = 100 + 7 * attempt, step_y = 50 + 3 * attempt;
+    xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(100ms);  // two moves close together may be seen as one
+    xdotool("mousemove " + std::to_string(x + step_x) + " " + std::to_string(y + step_y));
+    for (int i = 0; i < 30; i++) {
+      const Json seen = shared_app().eval("return window.__e2eMoves");
+      for (std::size_t k = 1; seen.is_array() && k < seen.size(); k++) {
+        const int px = seen[k - 1][0].get<int>(), py = seen[k - 1][1].get<int>();
+        const int qx = seen[k][0].get<int>(), qy = seen[k][1].get<int>();
+        if (qx - px == step_x && qy - py == step_y) return {x + step_x - qx, y + step_y - qy};
+      }
+      std::this_thread::sleep_for(100ms);
+    }
   }
-  ADD_FAILURE() << "the page never saw the pointer";
+  ADD_FAILURE() << "the page never saw the pointer's two moves";
   return {};
 }
 

@@ -30,7 +30,8 @@ void xdotool(const std::string& args);
 struct Offset {
   int dx = 0, dy = 0;
 };
-// Found by moving the real pointer and reading the position the page saw (once per test).
+// Found by moving the real pointer twice, a known step apart, and reading the positions the
+// page saw for those two moves (once per test).
 Offset measure_offset();
 
 // An element's box in page (client) coordinates.

@@ -131,6 +131,29 @@ void discard_all() {
       "return null");
 }
 
+// Where the page is on the screen, measured while the page is slow to see the pointer (its
+// thread busy with the first move, as after a save or an open): the same as when it is not.
+// Every click of a test lands by this offset; a wrong one made the clicks on "+" and on the
+// palette's cards miss after a save or a cancelled Ctrl+O.
+TEST(Workflow, ThePageIsFoundWhereItIsWhileItIsSlowToSeeThePointer) {
+  open_fresh("offset.pdf");
+  const Offset calm = measure_offset();
+  for (int i = 0; i < 2; i++) {
+    app().eval(
+        "window.addEventListener('mousemove', () => { const t = performance.now();"
+        "  while (performance.now() - t < 400) {} }, {capture: true, once: true}); return null");
+    const Offset slow = measure_offset();
+    EXPECT_EQ(slow.dx, calm.dx);
+    EXPECT_EQ(slow.dy, calm.dy);
+  }
+  // And the clicks land: the page's own position of a click is where it was aimed.
+  app().eval("window.__e2eDown = null; window.addEventListener('mousedown', e => "
+             "{ window.__e2eDown = [e.clientX, e.clientY]; }, {capture: true, once: true}); return null");
+  click_at(calm, 123, 234);
+  ASSERT_TRUE(wait_until("window.__e2eDown !== null"));
+  EXPECT_EQ(app().eval("return window.__e2eDown"), Json::parse("[123, 234]"));
+}
+
 TEST(Workflow, PlaceTwoStampsUndoAndRedoWithTheKeyboard) {
   open_fresh("undo.pdf");
   const Offset o = measure_offset();
@@ -314,8 +337,6 @@ TEST(Workflow, CtrlQWithUnsavedStampsAsksAndCancelKeepsTheWindow) {
   discard_all();
 }
 
-// Last: after its Ctrl+O a click on a card did not arm it in the tests that followed (seen
-// once, not yet explained; see the workflow note).
 TEST(Workflow, EscapeClosesEachDialogAndCtrlOOpensTheOpenDialog) {
   open_fresh("escape.pdf");
   const Offset o = measure_offset();
