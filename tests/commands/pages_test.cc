@@ -11,6 +11,7 @@
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/error.h"
 #include "pdf_engine/model/json.h"
+#include "util/atomic_file.h"
 #include "util/base64.h"
 #include "util/image.h"
 
@@ -162,13 +163,18 @@ TEST(DescribeDocument, TellsWhatSavingWillDo) {
   ASSERT_EQ(fixtures::run("qpdf --encrypt '' owner 256 -- " + fixtures::quote(dir / "plain.pdf") + " " +
                           fixtures::quote(dir / "encrypted.pdf")),
             0);
+  // A cross-reference the reader has to rebuild: the save cannot add an update to it.
+  std::string damaged = util::read_file(dir / "plain.pdf");
+  damaged.replace(damaged.rfind("startxref") + 10, 3, "999");
+  util::write_file_atomic(dir / "damaged.pdf", damaged);
   struct Case {
     const char* file;
     bool forbids, rewrites;
     size_t stamps;
   } cases[] = {
       {"plain.pdf", false, false, 0}, {"stamped.pdf", false, false, 2}, {"p1.pdf", true, false, 0},
-      {"p2.pdf", true, false, 0},     {"p3.pdf", false, false, 0},      {"encrypted.pdf", false, true, 0},
+      {"p2.pdf", true, false, 0},     {"p3.pdf", false, false, 0},      {"encrypted.pdf", false, false, 0},
+      {"damaged.pdf", false, true, 0},
   };
   for (const auto& c : cases) {
     const auto info = pages::describe_document((dir / c.file).string());

@@ -50,8 +50,9 @@ Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps,
 // The output is an incremental update of the source: the source's bytes unchanged, then the
 // new annotations with their appearance objects and the page dictionaries that list them
 // (incremental_update.h), so existing digital signatures stay valid. When nothing changes the
-// output is a copy of the source. A source that cannot take an update (damaged and repaired on
-// loading, encrypted) is written whole instead, as a classic table, with an Info notice saying
+// output is a copy of the source. An encrypted source gets an update encrypted with its own
+// key. A source that cannot take an update (damaged and repaired on loading, or encrypted in a
+// way the update cannot extend) is written whole instead, as a classic table, with an Info notice saying
 // so. Only the pages that get stamps are read for an update (the others stay as they are in
 // the file); a rewrite reads and checks every page. `password` opens a protected source.
 // Throws EngineError: "Failed to load PDF: ..." (also for a page that cannot be read and has

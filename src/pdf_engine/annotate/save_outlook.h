@@ -15,7 +15,7 @@ namespace pdf_engine::annotate {
 
 struct SaveOutlook {
   std::vector<model::SaveStamp> stamps;     // read_own_stamps
-  bool save_rewrites_file = false;          // an update is not possible (damaged, encrypted)
+  bool save_rewrites_file = false;          // an update is not possible (update_obstacle)
   bool stamps_break_certification = false;  // certification level 1 or 2
 };
 

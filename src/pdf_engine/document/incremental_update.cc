@@ -17,6 +17,7 @@
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFCryptoProvider.hh>
+#include <qpdf/QUtil.hh>
 
 #include "pdf_engine/error.h"
 #include "util/atomic_file.h"
@@ -129,11 +130,94 @@ std::string ref_text(int objid, int gen) {
   return std::to_string(objid) + " " + std::to_string(gen) + " R";
 }
 
+// The source's encryption, applied to the strings and streams of the objects the update writes
+// (ISO 32000-1, 7.6.2): each object's key comes from the document's key and the object's number
+// and generation (AES-256 uses the document's key itself); RC4, or AES in CBC mode with a random
+// 16-byte initialisation vector in front and PKCS#7 padding.
+struct Encryption {
+  std::string key;
+  int V = 0, R = 0;
+  QPDF::encryption_method_e strings = QPDF::e_none, streams = QPDF::e_none;
+};
+
+// The document's encryption when the update can extend it; nullopt when the methods are ones
+// we do not write.
+std::optional<Encryption> encryption_of(QPDF& doc) {
+  Encryption e;
+  int P = 0;
+  QPDF::encryption_method_e file = QPDF::e_none;
+  if (!doc.isEncrypted(e.R, P, e.V, e.streams, e.strings, file)) return std::nullopt;
+  e.key = doc.getEncryptionKey();
+  // Before crypt filters (V 4), everything is RC4; qpdf reports no method then.
+  if (e.V < 4) e.strings = e.streams = QPDF::e_rc4;
+  for (auto m : {e.strings, e.streams}) {
+    if (m != QPDF::e_none && m != QPDF::e_rc4 && m != QPDF::e_aes && m != QPDF::e_aesv3) return std::nullopt;
+  }
+  if (e.key.empty()) return std::nullopt;
+  return e;
+}
+
+std::string encrypt(const Encryption& e, QPDF::encryption_method_e method, int objid, int gen,
+                    const std::string& data) {
+  if (method == QPDF::e_none) return data;
+  const bool aes = method == QPDF::e_aes || method == QPDF::e_aesv3;
+  const std::string key = QPDF::compute_data_key(e.key, objid, gen, aes, e.V, e.R);
+  auto impl = QPDFCryptoProvider::getImpl();
+  const auto* key_bytes = reinterpret_cast<const unsigned char*>(key.data());
+  if (!aes) {
+    std::string out(data.size(), '\0');
+    impl->RC4_init(key_bytes, static_cast<int>(key.size()));
+    impl->RC4_process(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                      reinterpret_cast<unsigned char*>(out.data()));
+    impl->RC4_finalize();
+    return out;
+  }
+  constexpr size_t kBlock = QPDFCryptoImpl::rijndael_buf_size;
+  unsigned char iv[kBlock];
+  QUtil::initializeWithRandomBytes(iv, kBlock);
+  std::string out(reinterpret_cast<const char*>(iv), kBlock);
+  std::string padded = data;
+  padded.append(kBlock - data.size() % kBlock, static_cast<char>(kBlock - data.size() % kBlock));
+  unsigned char chain[kBlock];
+  std::memcpy(chain, iv, kBlock);
+  impl->rijndael_init(true, key_bytes, key.size(), true, chain);
+  unsigned char in[kBlock], cipher[kBlock];
+  for (size_t at = 0; at < padded.size(); at += kBlock) {
+    std::memcpy(in, padded.data() + at, kBlock);
+    impl->rijndael_process(in, cipher);
+    out.append(reinterpret_cast<const char*>(cipher), kBlock);
+  }
+  impl->rijndael_finalize();
+  return out;
+}
+
+std::string hex_string(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out = "<";
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out + ">";
+}
+
 // PDF syntax of objects whose references point at source objects (kept as they are) or at new
 // objects (renumbered).
 class Serializer {
  public:
-  Serializer(QPDF* objects, const std::map<int, int>& numbers) : objects_(objects), numbers_(numbers) {}
+  Serializer(QPDF* objects, const std::map<int, int>& numbers, const std::optional<Encryption>& encryption)
+      : objects_(objects), numbers_(numbers), encryption_(encryption) {}
+
+  // The indirect object being written: its strings are encrypted with its key.
+  void begin_object(int objid, int gen) {
+    objid_ = objid;
+    gen_ = gen;
+  }
+
+  // A stream's data as written: encrypted with the current object's key.
+  std::string stream_data(const std::string& data) const {
+    return encryption_ ? encrypt(*encryption_, encryption_->streams, objid_, gen_, data) : data;
+  }
 
   void value(QPDFObjectHandle h, std::string& out) const {
     if (h.isIndirect()) {
@@ -161,6 +245,8 @@ class Serializer {
       out += ']';
     } else if (h.isDictionary()) {
       dictionary(h, {}, out);
+    } else if (h.isString() && encryption_) {
+      out += hex_string(encrypt(*encryption_, encryption_->strings, objid_, gen_, h.getStringValue()));
     } else {
       out += h.unparse();
     }
@@ -193,6 +279,8 @@ class Serializer {
  private:
   QPDF* objects_;
   const std::map<int, int>& numbers_;
+  const std::optional<Encryption>& encryption_;
+  int objid_ = 0, gen_ = 0;
 };
 
 // Collects the new objects reachable from `h`, by their number in the objects document.
@@ -287,7 +375,9 @@ std::optional<std::string> update_obstacle(QPDF& doc, const std::filesystem::pat
   for (const auto& w : doc.getWarnings()) {
     if (w.getErrorCode() != qpdf_e_object) return std::string("the file is damaged and had to be repaired");
   }
-  if (doc.isEncrypted()) return std::string("the file is encrypted");
+  if (doc.isEncrypted() && !encryption_of(doc)) {
+    return std::string("the file's encryption cannot be extended to new objects");
+  }
   if (!read_source_facts(source)) {
     return std::string("its cross-reference section could not be found where the file says");
   }
@@ -333,7 +423,9 @@ std::string IncrementalUpdate::update_bytes(int64_t source_size) {
   for (const auto& [og, entry] : doc_.getXRefTable()) next = std::max(next, og.getObj() + 1);
   std::map<int, int> numbers;
   for (int id : reached) numbers[id] = next++;
-  const Serializer ser(objects_.get(), numbers);
+  const std::optional<Encryption> encryption = encryption_of(doc_);
+  if (doc_.isEncrypted() && !encryption) throw std::logic_error("an update to encryption it cannot extend");
+  Serializer ser(objects_.get(), numbers, encryption);
 
   // The objects: (output number, generation, body). A stream's body is complete with its data.
   struct Body {
@@ -344,12 +436,14 @@ std::string IncrementalUpdate::update_bytes(int64_t source_size) {
   std::vector<Body> bodies;
   for (auto& [og, change] : changes_) {
     std::string text;
+    ser.begin_object(og.getObj(), og.getGen());
     ser.dictionary(change.object, change.arrays, text);
     bodies.push_back({og.getObj(), og.getGen(), std::move(text), false});
   }
   for (const auto& [id, number] : numbers) {
     auto h = objects_->getObjectByID(id, 0);
     std::string text;
+    ser.begin_object(number, 0);
     if (h.isStream()) {
       auto dict = h.getDict();
       std::string data;
@@ -364,6 +458,7 @@ std::string IncrementalUpdate::update_bytes(int64_t source_size) {
         copy.replaceKey("/Filter", QPDFObjectHandle::newName("/FlateDecode"));
         copy.removeKey("/DecodeParms");
       }
+      data = ser.stream_data(data);
       copy.replaceKey("/Length", QPDFObjectHandle::newInteger(static_cast<long long>(data.size())));
       ser.dictionary(copy, none, text);
       text += "\nstream\n";
@@ -387,8 +482,10 @@ std::string IncrementalUpdate::update_bytes(int64_t source_size) {
   };
 
   const bool xref_stream = tail_.is_stream;
-  if (xref_stream) {
-    // Objects that may live in an object stream go into one, compressed.
+  if (xref_stream && !encryption) {
+    // Objects that may live in an object stream go into one, compressed. (Not in an encrypted
+    // file: there the stream would be encrypted and its objects' strings not, one more rule
+    // for readers to get right; each object is written on its own instead.)
     std::vector<const Body*> packed;
     for (const auto& b : bodies) {
       if (b.is_stream || b.gen != 0) {
@@ -417,12 +514,16 @@ std::string IncrementalUpdate::update_bytes(int64_t source_size) {
     for (const auto& b : bodies) put_object(b.objid, b.gen, b.text);
   }
 
+  // The trailer (and a cross-reference stream, which is never encrypted) is written as it is.
+  const std::optional<Encryption> no_encryption;
+  const Serializer plain(objects_.get(), numbers, no_encryption);
+
   // The trailer's entries carried over, and a new second /ID that depends on what changed.
   std::string keys;
   for (const char* key : {"/Root", "/Info", "/Encrypt"}) {
     if (trailer.hasKey(key)) {
       keys += std::string(key) + " ";
-      ser.value(trailer.getKey(key), keys);
+      plain.value(trailer.getKey(key), keys);
       keys += " ";
     }
   }

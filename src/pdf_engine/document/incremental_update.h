@@ -7,6 +7,12 @@
 // the cost grows with what is added, not with the document. New objects are made in a small
 // document of their own (objects()) and numbered from the source's /Size when written, because
 // numbering them in the source would make qpdf resolve every object of the file first.
+//
+// An encrypted source's update is encrypted with the source's own key (RC4, AES-128 or AES-256,
+// strings and streams each by the document's method): every string and stream of the objects
+// written is encrypted for that object's number. Objects are then written one by one, never in
+// an object stream; the cross-reference stream and the trailer are not encrypted, as the
+// standard has it.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +42,8 @@ std::optional<int64_t> parse_startxref(std::string_view tail);
 std::optional<bool> section_is_stream(std::string_view at_offset);
 
 // Why `doc`, loaded from `source`, cannot take an update (in the user's words: "the file is
-// damaged and had to be repaired", "the file is encrypted"), or nullopt when it can. Takes the
+// damaged and had to be repaired", "the file's encryption cannot be extended to new objects"),
+// or nullopt when it can. Takes the
 // document's warnings, so a second call sees only what came after the first: call it before
 // the save reads the document and again after, since qpdf may repair while resolving.
 std::optional<std::string> update_obstacle(QPDF& doc, const std::filesystem::path& source);

@@ -206,11 +206,6 @@ TEST(IncrementalSave, SourcesThatCannotTakeAnUpdateAreRewrittenAndSaySo) {
          util::write_file_atomic(out, bytes.substr(0, bytes.rfind("xref")));
        },
        "damaged"},
-      {"encrypted",
-       [](const auto& good, const auto& out) {
-         ASSERT_EQ(fixtures::run("qpdf --encrypt '' owner 256 -- " + quote(good) + " " + quote(out)), 0);
-       },
-       "encrypted"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,6 +242,64 @@ std::string pdf_of(const std::vector<std::string>& objects) {
   out += "trailer << /Root 1 0 R /Size " + std::to_string(objects.size() + 1) + " >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
   return out;
+}
+
+TEST(IncrementalSave, EncryptedSourcesGetAnUpdateEncryptedWithTheirOwnKey) {
+  struct Case {
+    const char* name;
+    const char* encrypt;   // qpdf --encrypt USER OWNER ...
+    const char* password;  // what the save opens it with ("" : none)
+    bool xref_stream;
+  } cases[] = {
+      {"RC4 128-bit", "'' owner 128 --use-aes=n", "", false},
+      {"AES 128-bit", "'' owner 128 --use-aes=y", "", true},
+      {"AES 256-bit", "'' owner 256", "", true},
+      {"AES 256-bit, user password", "user owner 256", "user", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_source(dir / "plain.pdf", AnnotsForm::Direct, c.xref_stream);
+    ASSERT_EQ(fixtures::run(std::string("qpdf --allow-weak-crypto --encrypt ") + c.encrypt + " -- " +
+                            quote(dir / "plain.pdf") + " " + quote(dir / "in.pdf")),
+              0);
+    const std::optional<std::string> password = *c.password ? std::optional<std::string>(c.password) : std::nullopt;
+    const auto notices = write_annotations(dir / "in.pdf", dir / "out.pdf",
+                                           {stamp(0, 20, 200, "first é"), stamp(2, 20, 20, "third")},
+                                           OwnStamps::Keep, password);
+    EXPECT_TRUE(notices.empty()) << notices.at(0).text;  // no rewrite
+    const std::string before = util::read_file(dir / "in.pdf"), after = util::read_file(dir / "out.pdf");
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    // Nothing of the stamps is readable without the key.
+    EXPECT_EQ(after.find("first", before.size()), std::string::npos);
+    EXPECT_EQ(after.find("VellumarkStamp (", before.size()), std::string::npos);
+
+    std::string report;
+    const std::string with_password = std::string("qpdf --password=") + c.password;
+    EXPECT_EQ(fixtures::run(with_password + " --check " + quote(dir / "out.pdf"), &report), 0) << report;
+    EXPECT_EQ(report.find("WARNING"), std::string::npos) << report;
+    QPDF doc;
+    doc.processFile((dir / "out.pdf").c_str(), c.password);
+    EXPECT_TRUE(doc.isEncrypted());
+    EXPECT_EQ(subtypes_and_names(doc, 0), (std::vector<std::string>{"/Text note", "/Stamp first é"}));
+    EXPECT_EQ(subtypes_and_names(doc, 2), std::vector<std::string>{"/Stamp third"});
+    // Read back as ours: the stamp's record decrypts.
+    const auto own = read_own_stamps(doc);
+    ASSERT_EQ(own.size(), 2u);
+    EXPECT_EQ(own[0].template_name, "first é");
+    // Readers decrypt and draw them (without a user password only: the helpers pass none).
+    if (!*c.password) {
+      for (const auto& r : {vm_test::render(dir / "out.pdf", 1), vm_test::render_mupdf(dir / "out.pdf", 1)}) {
+        EXPECT_GT(r.ink(20, 300 - 240, 120, 300 - 200), 200);
+      }
+      EXPECT_GT(vm_test::render(dir / "out.pdf", 3).ink(20, 300 - 60, 120, 300 - 20), 200);
+    }
+    // A second save appends a second encrypted update.
+    write_annotations(dir / "out.pdf", dir / "twice.pdf", {stamp(1, 20, 20, "middle")}, OwnStamps::Keep, password);
+    EXPECT_EQ(util::read_file(dir / "twice.pdf").substr(0, after.size()), after);
+    EXPECT_EQ(fixtures::run(with_password + " --check " + quote(dir / "twice.pdf"), &report), 0) << report;
+  }
 }
 
 TEST(IncrementalSave, APageThatCannotBeReadIsRefusedOnlyWhereItIsStampedOrWritten) {
