@@ -45,6 +45,22 @@ void window_picture(const fs::path& path) {
       << out;
 }
 
+// A page that reads as an invoice from afar: a heading band, grey bars for lines of text and a
+// table of amounts (shapes only: the picture needs no fonts).
+std::string invoice_look() {
+  std::string c = "0.16 0.29 0.48 rg 56 700 220 36 re f\n0.55 g\n";
+  for (int i = 0; i < 4; i++) c += "56 " + std::to_string(660 - 16 * i) + " " + std::to_string(180 - 25 * (i % 2)) + " 7 re f\n";
+  for (int i = 0; i < 3; i++) c += "380 " + std::to_string(708 - 16 * i) + " 176 7 re f\n";
+  c += "0.93 g 56 520 500 22 re f\n0.7 G 0.8 w\n";
+  for (int row = 0; row < 7; row++) {
+    const int y = 520 - 26 * row;
+    c += "56 " + std::to_string(y) + " m 556 " + std::to_string(y) + " l S\n0.6 g 66 " + std::to_string(y - 17) + " " +
+         std::to_string(150 + 30 * (row % 3)) + " 7 re f 480 " + std::to_string(y - 17) + " 60 7 re f\n";
+  }
+  c += "0.16 0.29 0.48 rg 380 300 176 26 re f\n";
+  return c;
+}
+
 std::vector<std::string> stamp_subtypes(const fs::path& pdf) {
   QPDF doc;
   doc.processFile(pdf.c_str());
@@ -73,7 +89,7 @@ bool wait_dialog_call(std::size_t from, const std::string& kind) {
 TEST(Batch, ThreeFilesOneBrokenThroughTheWindow) {
   // The open document with one stamp placed by a real click.
   const fs::path source = app().work_dir() / "source.pdf";
-  fixtures::write_blank_pdf(source, 2);
+  fixtures::write_pdf(source, {{.content = invoice_look()}, {}});
   const Json info = app().eval("return await window.__tutorial_open_file(" + js_string(source.string()) + ")");
   ASSERT_EQ(info.at("page_count"), 2) << info.dump();
   ASSERT_TRUE(wait_until("document.querySelector('.page-image')?.naturalWidth > 0"));
@@ -86,7 +102,7 @@ TEST(Batch, ThreeFilesOneBrokenThroughTheWindow) {
   }
   ASSERT_EQ(app().eval("return " + armed), true);
   const Rect page = query(by_test_id("page-container"));
-  click_at(o, page.x + 220, page.y + 260);
+  click_at(o, page.x + 190, page.y + 560);
   ASSERT_TRUE(wait_until("document.querySelectorAll('.stamp-overlay').length === 1"));
   app().eval("document.activeElement?.blur(); return null");
   window_picture(e2e::source_dir() / "tests" / "output" / "window.png");

@@ -77,7 +77,7 @@ foreach(check "${APPSTREAMCLI};validate;--no-net;${usr}/share/metainfo/${app_id}
   endif()
 endforeach()
 file(READ "${usr}/share/metainfo/${app_id}.metainfo.xml" metainfo)
-foreach(want "<description>" "<screenshot type=\"default\">" "<image>https://"
+foreach(want "<description>" "<screenshot type=\"default\">" ">https://vellumark.app/docs/screenshot.png</image>"
              "<launchable type=\"desktop-id\">${app_id}.desktop</launchable>")
   string(FIND "${metainfo}" "${want}" at)
   if(at EQUAL -1)
