@@ -31,7 +31,9 @@ bool attaches_to_previous(char32_t cp) {
 
 bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
-// Embedding levels of the line (first strong character decides its direction).
+// Embedding levels of the line. The line reads left to right as a whole, as the interface lays
+// out every line (its fields and its preview): a right-to-left run is turned within it, and a
+// line that starts in Hebrew or Arabic still keeps its other runs in typed order from the left.
 std::vector<FriBidiLevel> bidi_levels(const std::u32string& text) {
   const auto n = static_cast<FriBidiStrIndex>(text.size());
   std::vector<FriBidiLevel> levels(text.size(), 0);
@@ -41,7 +43,7 @@ std::vector<FriBidiLevel> bidi_levels(const std::u32string& text) {
   std::vector<FriBidiBracketType> brackets(text.size());
   fribidi_get_bidi_types(chars.data(), n, types.data());
   fribidi_get_bracket_types(chars.data(), n, types.data(), brackets.data());
-  FriBidiParType direction = FRIBIDI_PAR_ON;
+  FriBidiParType direction = FRIBIDI_PAR_LTR;
   if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
                                            levels.data())) {
     std::fill(levels.begin(), levels.end(), 0);
@@ -104,7 +106,15 @@ void shape_run(const std::u32string& text, const Run& run, ShapedText& out) {
   hb_buffer_set_direction(buf.get(), run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   hb_buffer_set_script(buf.get(), run.script);
   hb_buffer_guess_segment_properties(buf.get());
-  hb_shape(run.face->font(), buf.get(), nullptr, 0);
+  // Glyphs advance by the font's own widths, as text in the standard fonts does and as the
+  // interface draws every line: no kerning, no optional ligatures. Required forms (Arabic
+  // joining, Indic conjuncts, marks) stay.
+  static const hb_feature_t kFeatures[] = {
+      {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+      {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+      {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+  };
+  hb_shape(run.face->font(), buf.get(), kFeatures, sizeof kFeatures / sizeof kFeatures[0]);
 
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf.get(), &count);
@@ -149,17 +159,15 @@ ShapedText shape_text(std::string_view utf8, const FamilySpec& spec, FontSet& fo
   ShapedText out;
   const FacePtr primary = fonts.primary(spec);
   FacePtr notdef;
-  auto* funcs = hb_unicode_funcs_get_default();
-
+  // Each character from the first face that has it, the primary face first, as the web view
+  // picks faces for the same line: spaces and punctuation between words of a fallback face come
+  // from the primary face too.
   std::vector<FacePtr> faces(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char32_t cp = text[i];
     const FacePtr prev = i > 0 ? faces[i - 1] : nullptr;
     if (prev && attaches_to_previous(cp)) {
       faces[i] = prev;
-    } else if (prev && prev != primary && is_script_neutral(hb_unicode_script(funcs, cp)) &&
-               prev->glyph_for(cp)) {
-      faces[i] = prev;  // spaces and punctuation stay in the run of a fallback face
     } else if (is_control(cp) || primary->glyph_for(cp)) {
       faces[i] = primary;
     } else if (auto fb = fonts.fallback(cp, spec.style)) {

@@ -133,6 +133,43 @@ TEST(ScriptText, EveryScriptComesBackAsTypedAndIsDrawnCentredByEveryRenderer) {
   }
 }
 
+// The words of page 1 as pdftotext finds them, ordered from left to right by their left edge.
+std::vector<std::string> words_left_to_right(const std::filesystem::path& pdf) {
+  std::string out;
+  EXPECT_EQ(fixtures::run("pdftotext -q -bbox " + fixtures::quote(pdf) + " -", &out), 0);
+  std::vector<std::pair<double, std::string>> words;
+  const std::regex word(R"re(<word xMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), word); it != std::sregex_iterator(); ++it) {
+    words.emplace_back(std::stod((*it)[1]), (*it)[2]);
+  }
+  std::sort(words.begin(), words.end());
+  std::vector<std::string> texts;
+  for (auto& w : words) texts.push_back(w.second);
+  return texts;
+}
+
+// A line mixing right-to-left words, numbers and complex scripts stands in the order the
+// bidirectional algorithm gives a left-to-right line (as the interface shows it): right-to-left
+// runs read from the right, numbers keep their digit order, the other runs stay where typed.
+// pdftotext reports each right-to-left word with its glyphs as they stand, left to right.
+TEST(ScriptText, MixedDirectionsAndScriptsStandInVisualOrder) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> words;  // left to right on the page
+  } cases[] = {
+      {"abc דוד לוי 123 नमस्ते", {"abc", "123", "יול", "דוד", "नमस्ते"}},
+      {"שלום 42 Ελένη", {"42", "םולש", "Ελένη"}},
+      {"Ali محمد 7 สมชาย", {"Ali", "7", "دمحم", "สมชาย"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    fixtures::TempDir dir;
+    fixtures::write_blank_pdf(dir / "in.pdf");
+    write_annotations(dir / "in.pdf", dir / "out.pdf", {text_stamp(c.text, std::nullopt)});
+    EXPECT_EQ(words_left_to_right(dir / "out.pdf"), c.words);
+  }
+}
+
 TEST(ScriptText, WinAnsiTextInAStandardFontEmbedsNothing) {
   fixtures::TempDir dir;
   fixtures::write_blank_pdf(dir / "in.pdf");

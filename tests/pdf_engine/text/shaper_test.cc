@@ -79,6 +79,31 @@ TEST(Shaper, RightToLeftRunsStandInVisualOrder) {
                                u32("דוד").substr(1, 1) + u32("דוד").substr(0, 1) + u32(" cd"));
 }
 
+// The line reads left to right as a whole (as the interface shows it): right-to-left runs turn
+// within it, numbers keep their digit order, complex scripts keep their clusters.
+TEST(Shaper, MixedLinesStandInTheVisualOrderOfALeftToRightLine) {
+  auto reversed = [](std::string_view utf8) {
+    auto t = u32(utf8);
+    std::reverse(t.begin(), t.end());
+    return t;
+  };
+  struct Case {
+    const char* text;
+    std::u32string visual;  // the glyphs' texts from left to right
+  } cases[] = {
+      {"דוד לוי · अनुराग", reversed("דוד לוי") + u32(" · अनुराग")},
+      {"שלום 42 abc", u32("42 ") + reversed("שלום") + u32(" abc")},
+      {"abc محمد 12", u32("abc 12 ") + reversed("محمد")},
+      {"नमस्ते שלום ok", u32("नमस्ते ") + reversed("שלום") + u32(" ok")},
+  };
+  FontSet fonts;
+  for (const auto& c : cases) {
+    const auto s = shape_text(c.text, family_spec(std::nullopt), fonts);
+    EXPECT_EQ(joined(s), c.visual) << c.text;
+    EXPECT_TRUE(s.right_to_left) << c.text;
+  }
+}
+
 TEST(Shaper, ReorderedClusterGoesToItsFirstLogicalGlyph) {
   FontSet fonts;
   // Devanagari ki: the vowel sign is drawn before the consonant, as one cluster.
@@ -86,6 +111,24 @@ TEST(Shaper, ReorderedClusterGoesToItsFirstLogicalGlyph) {
   ASSERT_EQ(s.glyphs.size(), 2u);
   EXPECT_EQ(joined(s), u32("कि"));
   EXPECT_EQ(s.glyphs[1].face->glyph_for(U'\u0915'), s.glyphs[1].gid);  // the consonant second
+}
+
+// Glyphs advance by the font's own widths, as in the standard fonts and on screen: "AV" and "To"
+// are not kerned, "fi" and "ffl" stay separate letters.
+TEST(Shaper, NoKerningNorOptionalLigatures) {
+  struct Case {
+    const char* text;
+    const char* family;
+  } cases[] = {{"AVAWAY To", "Helvetica"}, {"office ffl", "Times-Roman"}, {"Draft WAVE", "Poppins-Bold"},
+               {"Дмитрий", "Helvetica-Bold"}};
+  FontSet fonts;
+  for (const auto& c : cases) {
+    const auto s = shape_text(c.text, family_spec(std::string(c.family)), fonts);
+    EXPECT_EQ(s.glyphs.size(), u32(c.text).size()) << c.text;
+    for (const auto& g : s.glyphs) {
+      EXPECT_DOUBLE_EQ(g.advance * 1000, g.face->advance_1000(g.gid)) << c.text;
+    }
+  }
 }
 
 TEST(Shaper, ACharacterNoFontHasIsReportedAndDrawnAsNotdef) {
