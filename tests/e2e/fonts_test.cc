@@ -40,7 +40,7 @@ TEST(Fonts, StandardNamesAreServedAndMeasureAsInThePdf) {
         "await document.fonts.load(font);" +
         "if (!document.fonts.check(font)) return -1;" +
         "const ctx = document.createElement('canvas').getContext('2d');" +
-        "ctx.font = font;" +
+        "ctx.font = font; ctx.fontKerning = 'none';" +
         "return ctx.measureText(" + Json(c.text).dump() + ").width");
     pdf_engine::text::FontSet fonts;
     const auto shaped =

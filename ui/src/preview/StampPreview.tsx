@@ -4,6 +4,7 @@ import { linePaint, shapePaint, textPaint } from "./colors";
 import { screenFont, textAnchor } from "./fonts";
 import { elementPivot, previewFrame } from "./frame";
 import { fillPlaceholders } from "./placeholders";
+import { PDF_TEXT_STYLE, textPlacement } from "./textLayout";
 
 export interface StampPreviewProps {
   elements: StampElement[];
@@ -63,19 +64,20 @@ function drawElement(
       );
     case "text": {
       const font = screenFont(element.fontFamily);
+      const placement = textPlacement(element.x, element.y, element.fontSize ?? 12);
       return (
         <text
           key={key}
           {...common}
-          x={element.x}
-          y={element.y}
+          transform={[common.transform, placement.transform].filter(Boolean).join(" ")}
           fill={textPaint(element.color)}
-          fontSize={element.fontSize ?? 12}
+          fontSize={placement.fontSize}
           fontFamily={font.family}
           fontWeight={font.weight}
           fontStyle={font.style}
           textAnchor={textAnchor(element.align)}
-          dominantBaseline="hanging"
+          textRendering="geometricPrecision"
+          style={PDF_TEXT_STYLE}
           xmlSpace="preserve"
         >
           {fillPlaceholders(element.content ?? "", fields, templateName)}

@@ -23,12 +23,13 @@ describe("StampPreview", () => {
     const svg = svgOf(elements);
     const text = svg.querySelector("text")!;
     expect(text.textContent).toBe("Paid");
-    expect(text.getAttribute("x")).toBe("100");
-    expect(text.getAttribute("y")).toBe("12");
-    expect(text.getAttribute("font-size")).toBe("22");
+    // Anchored at x 100 on the baseline 12 + 0.72 × 22 below the top, as the PDF sets it.
+    expect(text.getAttribute("transform")).toBe("translate(100 27.84) scale(0.01)");
+    expect(text.getAttribute("font-size")).toBe("2200");
     expect(text.getAttribute("font-weight")).toBe("bold");
     expect(text.getAttribute("text-anchor")).toBe("middle");
-    expect(text.getAttribute("dominant-baseline")).toBe("hanging");
+    expect(text.getAttribute("text-rendering")).toBe("geometricPrecision");
+    expect(text.style.fontKerning).toBe("none");
   });
 
   it("substitutes field values and the template name", () => {
@@ -39,7 +40,7 @@ describe("StampPreview", () => {
     const text = svg.querySelector("text")!;
     expect(text.textContent).toBe("Approved: Ann {{none}}");
     expect(text.getAttribute("fill")).toBe("#000000");
-    expect(text.getAttribute("font-size")).toBe("12");
+    expect(text.getAttribute("font-size")).toBe("1200");
     expect(text.getAttribute("font-family")?.startsWith("'Vellumark Helvetica', 'Noto Sans',")).toBe(true);
   });
 
