@@ -19,7 +19,7 @@ Stamps are designed in a built-in editor. The command line stamps many files
 at once on every processor.")
 set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vellumark.app")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELLUMARK_SITE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

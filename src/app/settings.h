@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "app/product.h"
+
 namespace app {
 
 inline constexpr const char* kProductName = "Vellumark";
-inline constexpr const char* kVersion = "0.6.15";
+inline constexpr const char* kVersion = VM_PRODUCT_VERSION;
 // Reverse-DNS application identifier; names the per-user data directory.
 inline constexpr const char* kAppIdentifier = "app.vellumark.desktop";
 inline constexpr const char* kWindowLabel = "main";
@@ -17,10 +19,10 @@ inline constexpr int kWindowWidth = 1200;
 inline constexpr int kWindowHeight = 800;
 
 inline constexpr const char* kProductTagline = "Stamp, approve and file your invoices";
-inline constexpr const char* kProductSiteUrl = "https://vellumark.app";
-inline constexpr const char* kUpdateCheckUrl = "https://vellumark.app/latest.json";
-inline constexpr const char* kDownloadPageUrl = "https://vellumark.app/download";
-inline constexpr const char* kFeedbackEndpoint = "https://vellumark.app/api/feedback";
+inline constexpr const char* kProductSiteUrl = VM_PRODUCT_SITE_URL;
+inline constexpr const char* kUpdateCheckUrl = VM_PRODUCT_SITE_URL "/latest.json";
+inline constexpr const char* kDownloadPageUrl = VM_PRODUCT_SITE_URL "/download";
+inline constexpr const char* kFeedbackEndpoint = VM_PRODUCT_SITE_URL "/api/feedback";
 inline constexpr const char* kCopyright = "Copyright \u00a9 2026 Vellumark";
 
 // Environment variable that moves the per-user data directory elsewhere (tests point it at a

@@ -84,12 +84,39 @@ struct Context {
   std::function<pdf_engine::model::DocumentInfo(const std::string& path)> describe;
 };
 
+// What a command replies on success, for the interface's generated contract (contract.h):
+// a JSON value of the given shape, or null as well when `or_null`. `record` names a record of
+// pdf_engine/model/schema.h or of reply_records() (contract.h).
+struct Returns {
+  enum class Shape { Any, Nothing, Text, Boolean, TextList, TextMap, Record, RecordList };
+  Shape shape = Shape::Any;
+  std::string_view record = {};
+  bool or_null = false;
+};
+
+namespace returns {
+inline constexpr Returns nothing{Returns::Shape::Nothing};
+inline constexpr Returns text{Returns::Shape::Text};
+inline constexpr Returns text_or_null{Returns::Shape::Text, {}, true};
+inline constexpr Returns boolean{Returns::Shape::Boolean};
+inline constexpr Returns text_list{Returns::Shape::TextList};
+inline constexpr Returns text_map{Returns::Shape::TextMap};
+inline constexpr Returns any_object{Returns::Shape::Any};
+constexpr Returns record(std::string_view name) { return {Returns::Shape::Record, name}; }
+constexpr Returns record_or_null(std::string_view name) {
+  return {Returns::Shape::Record, name, true};
+}
+constexpr Returns records(std::string_view name) { return {Returns::Shape::RecordList, name}; }
+}  // namespace returns
+
 struct Command {
   std::string_view name;
   std::vector<ArgSpec> args;
   Runs runs;
   // Returns the result as compact JSON text; throws on failure.
   std::string (*run)(Context& context, const Args& args);
+  // The result's shape (a row without one replies "any JSON value" in the contract).
+  Returns returns = {};
 };
 
 std::span<const Command> command_table();

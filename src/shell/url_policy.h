@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/product.h"
+
 namespace shell {
 
 // The scheme and host under which the built-in interface is served.
@@ -13,10 +15,10 @@ inline constexpr std::string_view kAppHost = "app";
 inline constexpr std::string_view kStartUrl = "vellumark://app/index.html";
 
 // Images only from the app itself, data: and blob: URLs; connections (fetch, XHR, WebSocket)
-// only to the app itself and the product web site (app::kProductSiteUrl: the feedback form);
+// only to the app itself and the product web site (the feedback form);
 // nothing else is restricted.
 inline constexpr std::string_view kContentSecurityPolicy =
-    "img-src 'self' data: blob:; connect-src 'self' https://vellumark.app";
+    "img-src 'self' data: blob:; connect-src 'self' " VM_PRODUCT_SITE_URL;
 
 // True for web, "mailto:" and "tel:" addresses (scheme compared without regard to case).
 bool is_openable_url(std::string_view url);

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
-import { httpGet, invokeCommand, openUrl } from "../ipc/invoke";
+import { commands } from "../ipc/commands";
+import { httpGet, openUrl } from "../ipc/invoke";
 import {
   ABOUT_NOTICE,
   DOWNLOAD_PAGE_URL,
@@ -28,7 +29,7 @@ export function AboutDialog({ onClose }: AboutDialogProps) {
     (async () => {
       let installed: string;
       try {
-        installed = String(await invokeCommand<string>("get_app_version"));
+        installed = String(await commands.get_app_version());
       } catch {
         installed = "unknown";
       }

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { invokeCommand } from "../ipc/invoke";
+import { commands } from "../ipc/commands";
 import { FEEDBACK_ENDPOINT } from "../settings";
 import { DialogFrame } from "./DialogFrame";
 import {
@@ -50,7 +50,7 @@ export function FeedbackDialog({ onClose }: FeedbackDialogProps) {
 
   useEffect(() => {
     live.current = true;
-    invokeCommand<string>("get_app_version")
+    commands.get_app_version()
       .then((v) => {
         if (live.current) setVersion(String(v ?? ""));
       })

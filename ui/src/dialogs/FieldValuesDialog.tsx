@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { invokeCommand } from "../ipc/invoke";
+import { commands } from "../ipc/commands";
 import type { FieldValues, StampTemplate } from "../ipc/records";
 import { templateFields } from "../editor/fields";
 import { dateHint } from "../preferences/preferences";
@@ -37,7 +37,7 @@ export function FieldValuesDialog({ template, onSubmit, onCancel, initialValues 
     let live = true;
     const current = JSON.parse(fieldsKey) as typeof fields;
     setValues(initialFieldValues(current, todayText()));
-    invokeCommand<Record<string, unknown>>("get_field_values")
+    commands.get_field_values()
       .then((remembered) => {
         if (live) setValues((shown) => withRemembered(current, shown, remembered));
       })
@@ -49,7 +49,7 @@ export function FieldValuesDialog({ template, onSubmit, onCancel, initialValues 
 
   const submit = (e: React.FormEvent) => {
     e.preventDefault();
-    invokeCommand("save_field_values", { values }).catch(() => {});
+    commands.save_field_values({ values }).catch(() => {});
     onSubmit(values);
   };
 

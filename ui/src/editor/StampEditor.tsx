@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { invokeCommand } from "../ipc/invoke";
+import { invoke as windowInvoke } from "../ipc/commands";
 import { normalizeTemplate } from "../preview/defaults";
 import { CHECKERBOARD } from "./canvasGeometry";
 import { EditorCanvas } from "./EditorCanvas";
@@ -42,7 +42,7 @@ export function StampEditor({
   template,
   onSave,
   onClose,
-  invoke = (name, args) => invokeCommand(name, args ?? {}),
+  invoke = windowInvoke,
   decodeSize = decodeInPage,
   alert = (m) => window.alert(m),
 }: StampEditorProps) {

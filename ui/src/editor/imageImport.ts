@@ -10,7 +10,8 @@ export type ImageImportOutcome =
   | { kind: "add"; element: ImageElement }
   | { kind: "alert"; message: string };
 
-export type Invoke = (name: string, args?: Record<string, unknown>) => Promise<unknown>;
+export type { Invoke } from "../ipc/commands";
+import type { Invoke } from "../ipc/commands";
 export type DecodeSize = (src: string) => Promise<{ width: number; height: number }>;
 
 const message = (e: unknown) => (e instanceof Error ? e.message : String(e));

@@ -9,6 +9,7 @@ import { SaveChangesDialog } from "../dialogs/SaveChangesDialog";
 import { SignatureWarningDialog } from "../dialogs/SignatureWarningDialog";
 import { openWarning, SIGNED_FALLBACK } from "./signatureWarnings";
 import { StampEditor } from "../editor/StampEditor";
+import { invoke } from "../ipc/commands";
 import { invokeCommand, signalReady } from "../ipc/invoke";
 import { windowOp } from "../ipc/windowOps";
 import { StampPalette } from "../palette/StampPalette";
@@ -77,7 +78,7 @@ export function AppFrame() {
   const preferences = usePreferences();
   const { latest } = frame;
   useEffect(() => {
-    void loadPreferences((name, args) => invokeCommand(name, args ?? {})).then((p) => {
+    void loadPreferences(invoke).then((p) => {
       if (!latest().doc) dispatch({ type: "setZoom", zoom: p.default_zoom });
     });
   }, [dispatch, latest]);
@@ -90,6 +91,7 @@ export function AppFrame() {
   const { openFile, refreshStamps, openAtStart } = frame;
   useEffect(() => {
     const withdraw = publishAutomationHooks({
+      // Scripts of the automation bridge may call any name: the core answers for its table.
       invoke: (name, args) => invokeCommand(name, args ?? {}),
       openFile,
       reloadStamps: refreshStamps,
@@ -290,8 +292,8 @@ export function AppFrame() {
       {settingsOpen && (
         <SettingsDialog
           initial={preferences}
-          invoke={(name, args) => invokeCommand(name, args ?? {})}
-          onSave={(next) => savePreferences((name, args) => invokeCommand(name, args ?? {}), next)}
+          invoke={invoke}
+          onSave={(next) => savePreferences(invoke, next)}
           onClose={() => setSettingsOpen(false)}
         />
       )}

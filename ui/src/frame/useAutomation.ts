@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 
-import { invokeCommand, listenEvent } from "../ipc/invoke";
+import { commands } from "../ipc/commands";
+import { listenEvent } from "../ipc/invoke";
 import { AUTOMATION_OFF, parseAutomationStatus, type AutomationStatus } from "./automationStatus";
 
 /**
@@ -20,7 +21,7 @@ export function useAutomation() {
     } catch {
       // No native side (tests, a plain browser): automation stays off.
     }
-    invokeCommand("get_automation")
+    commands.get_automation()
       .then((value) => {
         if (live) setStatus(parseAutomationStatus(value));
       })

@@ -1,5 +1,6 @@
 import { useCallback, useRef } from "react";
-import { errorText, invokeCommand } from "../ipc/invoke";
+import { commands } from "../ipc/commands";
+import { errorText } from "../ipc/invoke";
 import { windowOp } from "../ipc/windowOps";
 import { fileName } from "./documentName";
 import { afterAnswer, planLeave, type LeaveAnswer } from "./leavePlan";
@@ -7,12 +8,6 @@ import { toSaveStamp } from "./placedStamps";
 import { saveWarning } from "./signatureWarnings";
 import { isDirty, type LeaveIntent } from "./state";
 import type { FrameApi } from "./useFrame";
-
-/** The reply of `save_document`: where the file went, and what the writer had to say. */
-interface SaveReply {
-  path: string;
-  notices?: { kind?: string; text: string }[];
-}
 
 export interface DocumentFlow {
   /** Saves with the annotations: to the last place saved to, else through the save dialog. */
@@ -45,7 +40,7 @@ export function useDocumentFlow(frame: FrameApi): DocumentFlow {
       saving.current = true;
       dispatch({ type: "setBusy", busy: true });
       try {
-        const reply = await invokeCommand<SaveReply | null>("save_document", {
+        const reply = await commands.save_document({
           sourcePath: doc.path,
           stamps: placedStamps.map(toSaveStamp),
           flatten,

@@ -1,5 +1,6 @@
 import { useCallback, useMemo, useReducer, useRef } from "react";
-import { errorText, invokeCommand } from "../ipc/invoke";
+import { commands } from "../ipc/commands";
+import { errorText } from "../ipc/invoke";
 import type { DocumentInfo, StampTemplate } from "../ipc/records";
 import { windowOp } from "../ipc/windowOps";
 import { fileName } from "./documentName";
@@ -37,7 +38,7 @@ export function useFrame(): FrameApi {
 
   const refreshStamps = useCallback(async () => {
     try {
-      const stamps = await invokeCommand<StampTemplate[]>("get_stamps");
+      const stamps = await commands.get_stamps();
       dispatch({ type: "setStamps", stamps: Array.isArray(stamps) ? stamps : [] });
     } catch (error) {
       showError(errorText(error));
@@ -65,7 +66,7 @@ export function useFrame(): FrameApi {
   const openPdf = useCallback(async () => {
     dispatch({ type: "setBusy", busy: true });
     try {
-      applyOpened(await invokeCommand<DocumentInfo | null>("open_pdf"));
+      applyOpened(await commands.open_pdf());
     } catch (error) {
       showError(errorText(error));
     } finally {
@@ -84,7 +85,7 @@ export function useFrame(): FrameApi {
 
   const openFile = useCallback(
     async (path: string) => {
-      const result = await invokeCommand<DocumentInfo | null>("open_pdf_direct", { path });
+      const result = await commands.open_pdf_direct({ path });
       if (result) loadDocument(result);
       return result ?? null;
     },
@@ -95,7 +96,7 @@ export function useFrame(): FrameApi {
     async (path: string) => {
       dispatch({ type: "setBusy", busy: true });
       try {
-        applyOpened(await invokeCommand<DocumentInfo | null>("open_pdf_direct", { path }));
+        applyOpened(await commands.open_pdf_direct({ path }));
       } catch (error) {
         showError(`Could not open ${fileName(path)}: ${errorText(error)}`);
       } finally {

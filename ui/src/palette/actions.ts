@@ -5,7 +5,8 @@
 import type { StampTemplate } from "../editor/types";
 import { reorderStamps, type MoveDirection } from "./reorder";
 
-export type Invoke = (name: string, args?: Record<string, unknown>) => Promise<unknown>;
+export type { Invoke } from "../ipc/commands";
+import type { Invoke } from "../ipc/commands";
 
 export type Outcome =
   | { kind: "error"; message: string }

@@ -1,5 +1,5 @@
 import { useMemo, useRef, useState } from "react";
-import { invokeCommand } from "../ipc/invoke";
+import { invoke as windowInvoke } from "../ipc/commands";
 import type { StampTemplate } from "../editor/types";
 import {
   applyOutcome,
@@ -27,7 +27,7 @@ export interface PaletteFrame {
   setStamps: (list: StampTemplate[]) => void;
 }
 
-const defaultInvoke: Invoke = (name, args) => invokeCommand(name, args ?? {});
+const defaultInvoke: Invoke = windowInvoke;
 
 /** The frame's palette and editor-save actions, bound to the frame. */
 export function usePaletteActions(frame: PaletteFrame, invoke: Invoke = defaultInvoke, now: () => number = Date.now) {

@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { DialogFrame } from "../dialogs/DialogFrame";
 import { formatDate, THEMES, ZOOM_CHOICES, type Preferences, type Theme } from "./preferences";
 
-type Invoke = (name: string, args?: Record<string, unknown>) => Promise<unknown>;
+import type { Invoke } from "../ipc/commands";
 
 export interface SettingsDialogProps {
   initial: Preferences;

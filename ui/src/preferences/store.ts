@@ -4,7 +4,7 @@
 import { useSyncExternalStore } from "react";
 import { DEFAULT_PREFERENCES, readPreferences, type Preferences, type Theme } from "./preferences";
 
-type Invoke = (name: string, args?: Record<string, unknown>) => Promise<unknown>;
+import type { Invoke } from "../ipc/commands";
 
 let current: Preferences = DEFAULT_PREFERENCES;
 const listeners = new Set<() => void>();

@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import { PasswordDialog } from "../dialogs/PasswordDialog";
-import { invokeCommand, listenEvent } from "../ipc/invoke";
+import { commands } from "../ipc/commands";
+import { listenEvent } from "../ipc/invoke";
 
 export const PASSWORD_NEEDED_EVENT = "document-password-needed";
 
@@ -44,7 +45,7 @@ export function PasswordPrompt({ onUnlocked }: { onUnlocked: (path: string) => v
       onSubmit={async (password) => {
         setBusy(true);
         try {
-          await invokeCommand("unlock_pdf", { path, password });
+          await commands.unlock_pdf({ path, password });
           setPath(null);
           void onUnlocked(path);
         } catch {

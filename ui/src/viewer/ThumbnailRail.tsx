@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { invokeCommand } from "../ipc/invoke";
+import { commands } from "../ipc/commands";
 import type { DocumentInfo } from "../ipc/records";
 import { VisibleThumbnailLoader } from "./thumbnailLoop";
 
@@ -34,7 +34,7 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
     const rail = railRef.current;
     if (!doc || !rail) return;
     const loader = new VisibleThumbnailLoader(
-      (pageIndex) => invokeCommand<string>("get_thumbnail", { path: doc.path, pageIndex }),
+      (pageIndex) => commands.get_thumbnail({ path: doc.path, pageIndex }),
       (pageIndex, image) =>
         setLoaded((shown) =>
           shown.doc === doc ? { doc, images: { ...shown.images, [pageIndex]: image } } : shown,

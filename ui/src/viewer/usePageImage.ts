@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { invokeCommand } from "../ipc/invoke";
+import { commands } from "../ipc/commands";
 import type { DocumentInfo } from "../ipc/records";
 
 /** The screen's device pixels per CSS pixel (GDK_SCALE, fractional scales): 1 when unknown. */
@@ -27,7 +27,7 @@ export function usePageImage(doc: DocumentInfo | null, pageIndex: number, zoom: 
       return;
     }
     setPageLoading(true);
-    invokeCommand<string>("get_page", { path: doc.path, pageIndex, scale: zoom * deviceScale() })
+    commands.get_page({ path: doc.path, pageIndex, scale: zoom * deviceScale() })
       .then((image) => {
         if (generation.current === mine) setPageImage(image);
       })

@@ -1,5 +1,14 @@
 // A stand-in for the native window's page<->native functions, for DOM tests.
 import { vi } from "vitest";
+import { callProblem } from "../../src/ipc/contractCheck";
+
+// Calls that broke the generated contract since the last check (test/setup.ts fails the test).
+const violations: string[] = [];
+
+/** The contract violations seen since the last call, which clears them. */
+export function takeContractViolations(): string[] {
+  return violations.splice(0);
+}
 
 export type Handler = (args: Record<string, unknown>) => unknown;
 
@@ -27,11 +36,18 @@ const KEYS = [
 
 /**
  * Installs the native functions on `window`. A handler's value is the command's result; a
- * thrown Error (or a rejected promise) is its error text.
+ * thrown Error (or a rejected promise) is its error text. Every call is checked against the
+ * generated contract first: an unknown command, a missing, ill-typed or unknown argument is
+ * rejected and fails the test, whether or not the caller looks at the error.
  */
 export function installNative(handlers: Record<string, Handler>): NativeMock {
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
   const invoke = vi.fn(async (name: string, args: Record<string, unknown>) => {
+    const problem = callProblem(name, args);
+    if (problem) {
+      violations.push(problem);
+      throw new Error(`contract: ${problem}`);
+    }
     const h = handlers[name];
     if (!h) throw new Error(`unknown command ${name}`);
     return await h(args);
