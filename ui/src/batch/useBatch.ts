@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useReducer, useRef } from "react";
-import { invoke as windowInvoke, type Invoke } from "../ipc/commands";
-import { errorText, listenEvent } from "../ipc/invoke";
+import { errorText, invokeCommand, listenEvent } from "../ipc/invoke";
 import type { SaveStamp } from "../ipc/records";
 import { windowOp } from "../ipc/windowOps";
 import { batchReducer, CLOSED, parseProgress, type BatchOutcome, type BatchState } from "./batchState";
@@ -10,7 +9,7 @@ export const BATCH_PROGRESS_EVENT = "batch-progress";
 /** The native menu's "Stamp Other Files…". */
 export const STAMP_OTHERS_MENU_EVENT = "menu-stamp-other-files";
 
-export type { Invoke };
+export type Invoke = (name: string, args?: Record<string, unknown>) => Promise<unknown>;
 
 export interface BatchOptions {
   /** The stamps placed on the open document, as saved (read when the batch starts). */
@@ -37,7 +36,7 @@ function newBatchId(): string {
   return `batch-${Date.now().toString(36)}-${batchCount}`;
 }
 
-const defaultInvoke: Invoke = windowInvoke;
+const defaultInvoke: Invoke = (name, args) => invokeCommand(name, args ?? {});
 
 function subscribe(event: string, handler: (payload: unknown) => void): () => void {
   try {
