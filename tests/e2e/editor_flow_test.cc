@@ -81,10 +81,10 @@ TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
   const Offset o = measure_offset();
 
   // Create: "+" saves "New Stamp" and opens the editor on it.
-  ASSERT_TRUE(wait_for("[title=\"Create new stamp\"]"));
-  click(o, "[title=\"Create new stamp\"]");
+  ASSERT_TRUE(wait_for("[data-testid=\"create-stamp\"]"));
+  click(o, "[data-testid=\"create-stamp\"]");
   // Without a window manager, the first click on the window may only focus it: click again.
-  if (!wait_for(by_test_id("stamp-editor"))) click(o, "[title=\"Create new stamp\"]");
+  if (!wait_for(by_test_id("stamp-editor"))) click(o, "[data-testid=\"create-stamp\"]");
   ASSERT_TRUE(wait_for(by_test_id("stamp-editor")));
   EXPECT_EQ(app().eval("return document.querySelector('.stamp-editor-header h2').textContent"),
             "Edit Stamp: New Stamp");
@@ -130,7 +130,7 @@ TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
   EXPECT_EQ(value_of("prop-y1"), "50");
   EXPECT_EQ(value_of("prop-x2"), "85");
   EXPECT_EQ(value_of("prop-y2"), "50");
-  click(o, "[title=\"Delete\"]");
+  click(o, by_test_id("element-delete"));
   ASSERT_TRUE(wait_for(by_test_id("layer-3"), false));
   click(o, by_test_id("layer-2"));
   type_into(o, "prop-x", "20");
@@ -316,9 +316,9 @@ TEST(EditorFlow, FieldTypedIntoATextIsAskedForAndPrinted) {
   ASSERT_TRUE(wait_for(by_test_id("page-container")));
   const Offset o = measure_offset();
 
-  click(o, "[title=\"Create new stamp\"]");
+  click(o, "[data-testid=\"create-stamp\"]");
   // Without a window manager, the first click on the window may only focus it: click again.
-  if (!wait_for(by_test_id("stamp-editor"))) click(o, "[title=\"Create new stamp\"]");
+  if (!wait_for(by_test_id("stamp-editor"))) click(o, "[data-testid=\"create-stamp\"]");
   ASSERT_TRUE(wait_for(by_test_id("stamp-editor")));
   type_into(o, "template-name", "Quality Check");
   // The "NEW STAMP" text: its content with a placeholder, typed with the keyboard.
@@ -394,9 +394,9 @@ std::vector<std::array<int, 3>> screen_column(const std::filesystem::path& shot,
 // Then the palette in the dark theme, set through the Settings dialog, kept as an artefact.
 TEST(EditorFlow, StrokesGrowWithTheZoomAndTheDarkTheme) {
   const Offset o = measure_offset();
-  click(o, "[title=\"Create new stamp\"]");
+  click(o, "[data-testid=\"create-stamp\"]");
   // Without a window manager, the first click on the window may only focus it: click again.
-  if (!wait_for(by_test_id("stamp-editor"))) click(o, "[title=\"Create new stamp\"]");
+  if (!wait_for(by_test_id("stamp-editor"))) click(o, "[data-testid=\"create-stamp\"]");
   ASSERT_TRUE(wait_for(by_test_id("stamp-editor")));
   click(o, by_test_id("add-rect"));
   ASSERT_TRUE(wait_for(by_test_id("prop-strokeWidth")));

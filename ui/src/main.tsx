@@ -1,6 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppFrame } from "./frame/AppFrame";
+import { TooltipLayer } from "./tooltip/TooltipLayer";
 import "./styles/index.css";
 
 const root = document.getElementById("root");
@@ -8,6 +9,7 @@ if (root) {
   createRoot(root).render(
     <StrictMode>
       <AppFrame />
+      <TooltipLayer />
     </StrictMode>,
   );
 }

@@ -17,7 +17,7 @@ export function ColourInput({ id, value, onValue, clearable = false, onCommit }:
   const set = isColourSet(value);
   return (
     <span className="colour-input">
-      <span className={set ? "colour-swatch" : "colour-swatch unset"} title={set ? String(value) : "No colour"}>
+      <span className={set ? "colour-swatch" : "colour-swatch unset"} data-tip={set ? String(value) : "No colour"}>
         <input
           id={id}
           data-testid={id}
@@ -31,7 +31,7 @@ export function ColourInput({ id, value, onValue, clearable = false, onCommit }:
         <button
           type="button"
           className="colour-clear"
-          title="No colour"
+          data-tip="No colour"
           aria-label="No colour"
           data-testid={`clear-${id}`}
           disabled={!set}

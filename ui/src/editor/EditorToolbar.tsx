@@ -27,10 +27,10 @@ const ICON = { size: 14, "aria-hidden": true } as const;
 export function EditorToolbar(p: EditorToolbarProps) {
   return (
     <div className="editor-toolbar">
-      <button type="button" title="Undo" aria-label="Undo" data-testid="editor-undo" disabled={!p.canUndo} onClick={p.onUndo}>
+      <button type="button" data-tip="Undo" aria-label="Undo" data-testid="editor-undo" disabled={!p.canUndo} onClick={p.onUndo}>
         <Undo2 {...ICON} />
       </button>
-      <button type="button" title="Redo" aria-label="Redo" data-testid="editor-redo" disabled={!p.canRedo} onClick={p.onRedo}>
+      <button type="button" data-tip="Redo" aria-label="Redo" data-testid="editor-redo" disabled={!p.canRedo} onClick={p.onRedo}>
         <Redo2 {...ICON} />
       </button>
       <span className="editor-toolbar-separator" />
@@ -38,7 +38,7 @@ export function EditorToolbar(p: EditorToolbarProps) {
         <button
           key={b.kind}
           type="button"
-          title={b.title}
+          data-tip={b.title}
           data-testid={`add-${b.kind}`}
           onClick={() => p.onAddElement(newElement(b.kind, p.canvasWidth, p.canvasHeight))}
         >
@@ -46,7 +46,7 @@ export function EditorToolbar(p: EditorToolbarProps) {
           {b.label}
         </button>
       ))}
-      <button type="button" title="Add Image" data-testid="add-image" onClick={p.onImportImage}>
+      <button type="button" data-tip="Add Image" data-testid="add-image" onClick={p.onImportImage}>
         <Image {...ICON} />
         Image
       </button>

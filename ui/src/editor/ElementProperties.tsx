@@ -100,13 +100,13 @@ export function ElementProperties({ element, index, onUpdate, onEndTyping, onDel
       <div className="prop-header">
         <span className="prop-type">{element.type.toUpperCase()}</span>
         <span className="prop-header-buttons">
-          <button type="button" title="Move back" data-testid="element-move-back" aria-label="Move back" onClick={() => onMoveDown(index)}>
+          <button type="button" data-tip="Move back" data-testid="element-move-back" aria-label="Move back" onClick={() => onMoveDown(index)}>
             <ArrowDown size={13} aria-hidden />
           </button>
-          <button type="button" title="Move forward" data-testid="element-move-forward" aria-label="Move forward" onClick={() => onMoveUp(index)}>
+          <button type="button" data-tip="Move forward" data-testid="element-move-forward" aria-label="Move forward" onClick={() => onMoveUp(index)}>
             <ArrowUp size={13} aria-hidden />
           </button>
-          <button type="button" title="Delete" className="danger" data-testid="element-delete" aria-label="Delete" onClick={() => onDelete(index)}>
+          <button type="button" data-tip="Delete" className="danger" data-testid="element-delete" aria-label="Delete" onClick={() => onDelete(index)}>
             <Trash2 size={13} aria-hidden />
           </button>
         </span>

@@ -65,20 +65,20 @@ function FieldEditor({ row, first, last, canInsert, p }: { row: FieldRow; first:
   return (
     <div className={row.used ? "field-row" : "field-row unused"} data-testid={`field-row-${field.key}`}>
       <div className="field-row-head">
-        <code className="field-key" title={row.used ? "Used in a text" : "Not used in any text"}>{"{{" + field.key + "}}"}</code>
+        <code className="field-key" data-tip={row.used ? "Used in a text" : "Not used in any text"}>{"{{" + field.key + "}}"}</code>
         {!row.used && <span className="field-unused">unused</span>}
         <span className="field-row-buttons">
-          <button type="button" title="Ask earlier" disabled={first} aria-label="Ask earlier" onClick={() => p.onMove(field.key, -1)}>
+          <button type="button" data-tip="Ask earlier" disabled={first} aria-label="Ask earlier" onClick={() => p.onMove(field.key, -1)}>
             <ChevronUp size={12} aria-hidden />
           </button>
-          <button type="button" title="Ask later" disabled={last} aria-label="Ask later" onClick={() => p.onMove(field.key, 1)}>
+          <button type="button" data-tip="Ask later" disabled={last} aria-label="Ask later" onClick={() => p.onMove(field.key, 1)}>
             <ChevronDown size={12} aria-hidden />
           </button>
-          <button type="button" title="Insert into the selected text" disabled={!canInsert} data-testid={`field-insert-${field.key}`} aria-label="Insert into the selected text" onClick={() => p.onInsert(field.key)}>
+          <button type="button" data-tip="Insert into the selected text" disabled={!canInsert} data-testid={`field-insert-${field.key}`} aria-label="Insert into the selected text" onClick={() => p.onInsert(field.key)}>
             <TextCursorInput size={12} aria-hidden />
           </button>
           {!row.used && (
-            <button type="button" title="Remove field" className="danger" data-testid={`field-remove-${field.key}`} aria-label="Remove field" onClick={() => p.onRemove(field.key)}>
+            <button type="button" data-tip="Remove field" className="danger" data-testid={`field-remove-${field.key}`} aria-label="Remove field" onClick={() => p.onRemove(field.key)}>
               <X size={12} aria-hidden />
             </button>
           )}
@@ -146,7 +146,7 @@ export function FieldsSection(p: FieldsSectionProps) {
           data-testid="field-new-key"
           onChange={(e) => setNewKey(e.target.value.trim())}
         />
-        <button type="submit" disabled={newKey === "" || problem !== null} data-testid="field-add" title={p.canInsert ? "Add the field and insert it into the selected text" : "Add the field"}>
+        <button type="submit" disabled={newKey === "" || problem !== null} data-testid="field-add" data-tip={p.canInsert ? "Add the field and insert it into the selected text" : "Add the field"}>
           {p.canInsert ? "Add & insert" : "Add"}
         </button>
       </form>

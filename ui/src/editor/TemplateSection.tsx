@@ -52,12 +52,12 @@ export function TemplateSection(p: TemplateSectionProps) {
           {recolourLabel(p.markColourUsers ?? 0)}
         </label>
       )}
-      <div className="prop-row" title="Rotates the entire stamp when placed on PDF">
+      <div className="prop-row" data-tip="Rotates the entire stamp when placed on PDF">
         <label htmlFor="template-rotation">Rotation (°)</label>
         <NumberInput id="template-rotation" data-testid="template-rotation" value={p.rotation ?? 0} onValue={p.onRotation} />
       </div>
       <div className="prop-row prop-row-pair">
-        <span title="Canvas width of the stamp template">
+        <span data-tip="Canvas width of the stamp template">
           <label htmlFor="template-width">Width</label>
           <NumberInput
             id="template-width"
@@ -67,7 +67,7 @@ export function TemplateSection(p: TemplateSectionProps) {
             onValue={(w) => p.onCanvasSize(w, p.canvasHeight)}
           />
         </span>
-        <span title="Canvas height of the stamp template">
+        <span data-tip="Canvas height of the stamp template">
           <label htmlFor="template-height">Height</label>
           <NumberInput
             id="template-height"

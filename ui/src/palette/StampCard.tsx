@@ -69,7 +69,7 @@ export function StampCard({ template, armed, onPress, onClick, onEdit, onExport,
         <button
           type="button"
           className="stamp-card-edit"
-          title="Edit stamp"
+          data-tip="Edit stamp"
           aria-label="Edit stamp"
           onClick={(e) => {
             e.stopPropagation();
@@ -81,7 +81,7 @@ export function StampCard({ template, armed, onPress, onClick, onEdit, onExport,
         <button
           type="button"
           className="stamp-card-export"
-          title="Export stamp to a file"
+          data-tip="Export stamp to a file"
           aria-label="Export stamp to a file"
           data-testid="export-stamp"
           onClick={(e) => {

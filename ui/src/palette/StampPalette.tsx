@@ -163,14 +163,14 @@ export function StampPalette(props: StampPaletteProps) {
           <button
             type="button"
             className="stamp-palette-add"
-            title="Import stamp from a file"
+            data-tip="Import stamp from a file"
             aria-label="Import stamp from a file"
             data-testid="import-stamp"
             onClick={props.onImportStamp}
           >
             <FileInput size={13} aria-hidden />
           </button>
-          <button type="button" className="stamp-palette-add" title="Create new stamp" aria-label="Create new stamp" data-testid="create-stamp" onClick={props.onCreateStamp}>
+          <button type="button" className="stamp-palette-add" data-tip="Create new stamp" aria-label="Create new stamp" data-testid="create-stamp" onClick={props.onCreateStamp}>
             <Plus size={14} aria-hidden />
           </button>
         </span>

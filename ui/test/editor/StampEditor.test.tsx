@@ -114,24 +114,24 @@ describe("StampEditor", () => {
     type("prop-x", "1");
     type("prop-x", "12");
     type("template-name", "Renamed");
-    fireEvent.click(screen.getByTitle("Undo"));
+    fireEvent.click(screen.getByLabelText("Undo"));
     expect(screen.getByText("Select an element to edit its properties")).toBeTruthy();
-    expect((screen.getByTitle("Undo") as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByLabelText("Undo") as HTMLButtonElement).disabled).toBe(true);
     fireEvent.click(screen.getByTestId("editor-save"));
     expect(saved(onSave)).toMatchObject({ name: "Renamed", elements: [{ x: 0 }] });
-    fireEvent.click(screen.getByTitle("Redo"));
+    fireEvent.click(screen.getByLabelText("Redo"));
     fireEvent.click(screen.getByTestId("editor-save"));
     expect(saved(onSave)).toMatchObject({ elements: [{ x: 12 }] });
-    expect((screen.getByTitle("Redo") as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByLabelText("Redo") as HTMLButtonElement).disabled).toBe(true);
   });
 
   it("move back / forward / delete from the property header", () => {
     const { onSave } = open({ ...base, elements: [{ type: "rect", x: 1, y: 0, w: 1, h: 1 }, { type: "rect", x: 2, y: 0, w: 1, h: 1 }] });
     fireEvent.click(screen.getByTestId("layer-1"));
-    fireEvent.click(screen.getByTitle("Move forward")); // the last: nothing
-    fireEvent.click(screen.getByTitle("Move back"));
+    fireEvent.click(screen.getByLabelText("Move forward")); // the last: nothing
+    fireEvent.click(screen.getByLabelText("Move back"));
     expect(screen.getByTestId("layer-0").className).toContain("selected");
-    fireEvent.click(screen.getByTitle("Delete"));
+    fireEvent.click(screen.getByLabelText("Delete"));
     fireEvent.click(screen.getByTestId("editor-save"));
     expect(saved(onSave).elements).toEqual([{ type: "rect", x: 1, y: 0, w: 1, h: 1 }]);
   });

@@ -80,7 +80,7 @@ describe("StampPalette cards", () => {
   it("shows the hint when there is no template, and + creates", () => {
     const { props } = setup({ stamps: [] });
     expect(screen.getByText("Click + to create a stamp")).toBeTruthy();
-    fireEvent.click(screen.getByTitle("Create new stamp"));
+    fireEvent.click(screen.getByLabelText("Create new stamp"));
     expect(props.onCreateStamp).toHaveBeenCalledTimes(1);
   });
 
@@ -110,7 +110,7 @@ describe("StampPalette cards", () => {
   it("the edit button opens the editor and does not arm", () => {
     const { props } = setup();
     const edit = screen.getByTestId("stamp-approved").querySelector("button")!;
-    expect(edit.title).toBe("Edit stamp");
+    expect(edit.dataset.tip).toBe("Edit stamp");
     fireEvent.mouseDown(edit, { button: 0 });
     fireEvent.click(edit);
     expect(props.onEditStamp).toHaveBeenCalledWith(approved);
@@ -213,7 +213,7 @@ describe("StampPalette context menus", () => {
   it("a right click on the Stamps text or the + button opens no menu", () => {
     setup();
     fireEvent.contextMenu(screen.getByText("Stamps"));
-    fireEvent.contextMenu(screen.getByTitle("Create new stamp"));
+    fireEvent.contextMenu(screen.getByLabelText("Create new stamp"));
     expect(screen.queryByTestId("context-menu")).toBeNull();
   });
 

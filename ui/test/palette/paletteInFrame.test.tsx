@@ -39,7 +39,7 @@ describe("the palette in the frame", () => {
     native = library();
     render(<AppFrame />);
     await screen.findByTestId("stamp-paid");
-    await act(async () => fireEvent.click(screen.getByTitle("Create new stamp")));
+    await act(async () => fireEvent.click(screen.getByLabelText("Create new stamp")));
     await screen.findByText("Edit Stamp: New Stamp");
     expect(native.calls("save_stamp_template")).toEqual([]);
     await act(async () => fireEvent.click(screen.getByTestId("editor-save")));
@@ -59,7 +59,7 @@ describe("the palette in the frame", () => {
       fireEvent.contextMenu(card);
       await act(async () => fireEvent.click(screen.getByText("Duplicate")));
     } else {
-      await act(async () => fireEvent.click(screen.getByTitle(how)));
+      await act(async () => fireEvent.click(screen.getByLabelText(how)));
     }
     await screen.findByTestId("stamp-editor");
     await act(async () => fireEvent.click(screen.getByTestId("editor-cancel")));
