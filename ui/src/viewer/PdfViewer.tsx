@@ -2,6 +2,7 @@ import { useRef, type RefObject } from "react";
 import type { PlacedStamp } from "../frame/placedStamps";
 import type { DocumentInfo, StampTemplate } from "../ipc/records";
 import { MAX_ZOOM, MIN_ZOOM, ZOOM_STEP, pageEntry, screenToPage, shownPageSize, zoomLabel } from "./geometry";
+import { pageIndicatorWidth } from "./pageIndicator";
 import { PageNumberInput } from "./PageNumberInput";
 import { StampOverlay } from "./StampOverlay";
 import type { StampKeyAction } from "./stampKeys";
@@ -94,7 +95,7 @@ export function PdfViewer(props: PdfViewerProps) {
         >
           ‹
         </button>
-        <span data-testid="page-indicator">
+        <span className="page-indicator" data-testid="page-indicator" style={{ minWidth: pageIndicatorWidth(doc.page_count) }}>
           {pageCount > 0 ? currentPage + 1 : 0} / {doc.page_count}
         </span>
         <button
@@ -111,7 +112,8 @@ export function PdfViewer(props: PdfViewerProps) {
         <button
           type="button"
           className="btn zoom-btn"
-          title="Zoom out (Ctrl+−)"
+          data-tip="Zoom out (Ctrl+−)"
+          aria-label="Zoom out"
           data-testid="zoom-out"
           onClick={() => zoomAroundCentre(stepZoom(zoom, -1))}
         >
@@ -130,7 +132,8 @@ export function PdfViewer(props: PdfViewerProps) {
         <button
           type="button"
           className="btn zoom-btn"
-          title="Zoom in (Ctrl++)"
+          data-tip="Zoom in (Ctrl++)"
+          aria-label="Zoom in"
           data-testid="zoom-in"
           onClick={() => zoomAroundCentre(stepZoom(zoom, 1))}
         >
@@ -155,7 +158,8 @@ export function PdfViewer(props: PdfViewerProps) {
         <button
           type="button"
           className="btn zoom-btn"
-          title="Actual size (Ctrl+0)"
+          data-tip="Actual size (Ctrl+0)"
+          aria-label="Actual size"
           data-testid="zoom-actual"
           onClick={() => zoomAroundCentre(1)}
         >
