@@ -20,9 +20,9 @@ export interface TemplateSectionProps {
   onCanvasSize: (width: number, height: number) => void;
 }
 
-/** The recolour choice under the mark colour, naming how many elements it moves. */
+/** The recolour choice under the mark colour, naming how many elements in it or its shades it moves. */
 export function recolourLabel(users: number): string {
-  return users === 1 ? "Recolour the element in this colour" : `Recolour the ${users} elements in this colour`;
+  return users === 1 ? "Also recolour 1 element" : `Also recolour ${users} elements`;
 }
 
 /** Settings of the stamp as a whole: name, colour, rotation and canvas size. */

@@ -345,7 +345,7 @@ describe("StampEditor: behaviour", () => {
     const { onSave } = open();
     const box = screen.getByTestId("template-recolour") as HTMLInputElement;
     expect(box.checked).toBe(true);
-    expect(box.parentElement?.textContent).toBe("Recolour the element in this colour");
+    expect(box.parentElement?.textContent).toBe("Also recolour 1 element");
     if (untick) fireEvent.click(box);
     type("template-color", "#1A80CC");
     fireEvent.click(screen.getByTestId("editor-save"));
