@@ -14,6 +14,7 @@ import { shapeFor, stageGeometry } from "./canvasGeometry";
 import { measureOnCanvas } from "./textMeasure";
 import { limitBox, transformerSettings } from "./transformerRules";
 import type { ElementPatch, StampElement } from "./types";
+import { useFontGeneration } from "../preview/useFontGeneration";
 import { useImageCache } from "./useImageCache";
 import { dragEndPatch, transformEndPatch } from "./writeBack";
 
@@ -51,6 +52,8 @@ export function EditorCanvas({
   const shapes = useRef(new Map<number, Konva.Node>());
   const transformer = useRef<Konva.Transformer>(null);
   const images = useImageCache(elements);
+  // Text measured and drawn before the web fonts arrived is measured and drawn again.
+  const fontGeneration = useFontGeneration();
 
   useEffect(() => {
     const tr = transformer.current;
@@ -58,7 +61,7 @@ export function EditorCanvas({
     const node = selectedIndex === null ? undefined : shapes.current.get(selectedIndex);
     tr.nodes(node ? [node] : []);
     tr.getLayer()?.batchDraw();
-  }, [selectedIndex, elements, preview, images.version]);
+  }, [selectedIndex, elements, preview, images.version, fontGeneration]);
 
   const dragEnd = (i: number) => (e: KonvaEvent) => {
     const el = elements[i];
@@ -133,7 +136,7 @@ export function EditorCanvas({
       <Layer>
         <Rect name="paper" {...geo.paper} fill="#ffffff" />
         {geo.outline && <Rect {...geo.paper} stroke="#ccc" strokeWidth={0.5} listening={false} />}
-        <Group {...geo.group}>{elements.map(shape)}</Group>
+        <Group key={fontGeneration} {...geo.group}>{elements.map(shape)}</Group>
         {!preview && (
           <Transformer
             ref={transformer}

@@ -5,6 +5,7 @@ import { screenFont, textAnchor } from "./fonts";
 import { elementPivot, previewFrame } from "./frame";
 import { fillPlaceholders } from "./placeholders";
 import { PDF_TEXT_STYLE, textPlacement } from "./textLayout";
+import { useFontGeneration } from "./useFontGeneration";
 
 export interface StampPreviewProps {
   elements: StampElement[];
@@ -140,6 +141,8 @@ function drawElement(
 export function StampPreview(props: StampPreviewProps) {
   const { elements, width, height, fields, templateName, scale = 1, rotation, style } = props;
   const frame = previewFrame(width, height, scale, rotation);
+  // Drawn anew once web fonts have loaded, so a first paint in a fallback face does not stay.
+  const fontGeneration = useFontGeneration();
   return (
     <svg
       xmlns="http://www.w3.org/2000/svg"
@@ -149,7 +152,7 @@ export function StampPreview(props: StampPreviewProps) {
       height={frame.pixelHeight}
       style={{ display: "block", ...style }}
     >
-      <g transform={frame.transform}>
+      <g key={fontGeneration} transform={frame.transform}>
         {elements.map((element, i) => drawElement(element, i, fields, templateName))}
       </g>
     </svg>

@@ -1,0 +1,64 @@
+import { act, renderHook } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { watchFontLoads, type FontLoadSource } from "../../src/preview/fontLoads";
+import { useFontGeneration } from "../../src/preview/useFontGeneration";
+
+/** A stand-in for document.fonts: `ready` settles when told, loads are fired by hand. */
+function fakeFonts() {
+  const target = new EventTarget();
+  let settle: () => void = () => {};
+  const ready = new Promise<void>((resolve) => (settle = resolve));
+  const source: FontLoadSource = {
+    ready,
+    addEventListener: (type, l) => target.addEventListener(type, l),
+    removeEventListener: (type, l) => target.removeEventListener(type, l),
+  };
+  return {
+    source,
+    settle: async () => {
+      settle();
+      await ready;
+    },
+    load: () => target.dispatchEvent(new Event("loadingdone")),
+  };
+}
+
+describe("watchFontLoads", () => {
+  it("calls back when the fonts are ready and after every later load, until stopped", async () => {
+    const fonts = fakeFonts();
+    const onLoaded = vi.fn();
+    const stop = watchFontLoads(fonts.source, onLoaded);
+    expect(onLoaded).not.toHaveBeenCalled();
+    await fonts.settle();
+    expect(onLoaded).toHaveBeenCalledTimes(1);
+    fonts.load();
+    fonts.load();
+    expect(onLoaded).toHaveBeenCalledTimes(3);
+    stop();
+    fonts.load();
+    expect(onLoaded).toHaveBeenCalledTimes(3);
+  });
+
+  it("stays silent when stopped before the fonts were ready, and without a font set", async () => {
+    const fonts = fakeFonts();
+    const onLoaded = vi.fn();
+    watchFontLoads(fonts.source, onLoaded)();
+    await fonts.settle();
+    expect(onLoaded).not.toHaveBeenCalled();
+    expect(() => watchFontLoads(null, onLoaded)()).not.toThrow();
+  });
+});
+
+describe("useFontGeneration", () => {
+  it("grows once the fonts are ready and again with each finished load", async () => {
+    const fonts = fakeFonts();
+    const { result, unmount } = renderHook(() => useFontGeneration(fonts.source));
+    expect(result.current).toBe(0);
+    await act(fonts.settle);
+    expect(result.current).toBe(1);
+    act(() => fonts.load());
+    expect(result.current).toBe(2);
+    unmount();
+    expect(() => fonts.load()).not.toThrow();
+  });
+});
