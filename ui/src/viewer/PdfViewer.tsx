@@ -203,6 +203,10 @@ export function PdfViewer(props: PdfViewerProps) {
                     props.onStampSelect?.(s.id);
                     startMove(s.id, cx, cy, s.x, s.y);
                   }}
+                  onSelect={(id) => {
+                    pressOnStamp.current = true;
+                    props.onStampSelect?.(id);
+                  }}
                   onDelete={props.onStampDelete}
                   onKey={props.onStampKey}
                   onRefill={props.onStampRefill}

@@ -19,6 +19,8 @@ export interface StampOverlayProps {
   onRefill?: (id: string) => void;
   /** A press on a resize or turn handle; without it a selected stamp shows no handles. */
   onHandlePress?: (stamp: PlacedStamp, handle: StampHandle) => void;
+  /** A press of another button than the primary one: selects without moving. */
+  onSelect?: (id: string) => void;
   /** The stamp's own menu (right-click). */
   onContextMenu?: (stamp: PlacedStamp, clientX: number, clientY: number) => void;
 }
@@ -29,7 +31,7 @@ export interface StampOverlayProps {
  * press on a stamp closes open menus as any other press outside them does.
  */
 export function StampOverlay(props: StampOverlayProps) {
-  const { stamp, pageHeight, zoom, selected, onPress, onDelete, onKey, onRefill, onHandlePress } = props;
+  const { stamp, pageHeight, zoom, selected, onPress, onDelete, onKey, onRefill, onHandlePress, onSelect } = props;
   const box = overlayBox(stamp, pageHeight, zoom);
   const elements =
     stamp.elements && stamp.elements.length > 0 ? stamp.elements : defaultElements(templateOfStamp(stamp));
@@ -52,7 +54,10 @@ export function StampOverlay(props: StampOverlayProps) {
         if ((e.target as Element).closest?.(".stamp-delete, .stamp-handle")) return;
         e.preventDefault();
         e.currentTarget.focus({ preventScroll: true });
-        onPress(stamp, e.clientX, e.clientY);
+        // Only the primary button moves the stamp; the others select it (the right one then
+        // opens its menu, and a move would follow the pointer to the menu).
+        if (e.button === 0) onPress(stamp, e.clientX, e.clientY);
+        else onSelect?.(stamp.id);
       }}
       onDoubleClick={() => onRefill?.(stamp.id)}
       onContextMenu={(e) => {

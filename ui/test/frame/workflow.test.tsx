@@ -245,6 +245,19 @@ describe("a selected stamp's handles and its menu", () => {
     expect(shown()).toEqual(["200px", "160px", "200px", "40px", ""]);
   });
 
+  it("a right-button press selects the stamp and opens its menu without moving it", async () => {
+    setup();
+    await openWithStamps(1);
+    fireEvent.keyDown(overlay(), { key: "Escape" });
+    fireEvent.mouseDown(overlay(), { button: 2, clientX: 250, clientY: 170 });
+    fireEvent.contextMenu(overlay(), { button: 2, clientX: 250, clientY: 170 });
+    // The release may never come (the menu is up); the pointer goes to the menu.
+    fireEvent.mouseMove(window, { clientX: 340, clientY: 185 });
+    expect(shown()).toEqual(["200px", "160px", "200px", "40px", ""]);
+    expect(overlay().classList.contains("selected")).toBe(true);
+    expect(screen.getByTestId("stamp-menu-duplicate")).toBeTruthy();
+  });
+
   it("Duplicate to Pages… from the stamp's menu copies it to every other page as one step", async () => {
     setup();
     await act(async () => {
