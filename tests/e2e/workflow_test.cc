@@ -8,6 +8,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -96,11 +98,11 @@ std::string read_file(const std::filesystem::path& p) {
 }
 
 // Opens a fresh two-page document through the hook (no question: nothing is unsaved then).
-std::filesystem::path open_fresh(const std::string& name) {
+std::filesystem::path open_fresh(const std::string& name, int pages = 2) {
   const auto path = app().work_dir() / name;
-  fixtures::write_blank_pdf(path, 2);
+  fixtures::write_blank_pdf(path, pages);
   const Json info = app().eval("return await window.__tutorial_open_file(" + js_string(path.string()) + ")");
-  EXPECT_EQ(info.at("page_count"), 2) << info.dump();
+  EXPECT_EQ(info.value("page_count", -1), pages) << info.dump();
   EXPECT_TRUE(wait_until("document.querySelector('.page-image')?.naturalWidth > 0"));
   EXPECT_TRUE(wait_overlays(0));
   return path;
@@ -380,6 +382,234 @@ TEST(Workflow, EscapeClosesEachDialogAndCtrlOOpensTheOpenDialog) {
     if (!opened) std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(opened);
+}
+
+// The stamps' annotations of a saved PDF, page by page: /Rect and the stamp record each carries.
+struct SavedStamp {
+  std::array<double, 4> rect{};
+  Json record;
+};
+std::vector<std::vector<SavedStamp>> saved_stamps(const std::filesystem::path& pdf) {
+  QPDF doc;
+  doc.processFile(pdf.string().c_str());
+  std::vector<std::vector<SavedStamp>> pages;
+  for (auto& page : QPDFPageDocumentHelper(doc).getAllPages()) {
+    auto& list = pages.emplace_back();
+    QPDFObjectHandle annots = page.getObjectHandle().getKey("/Annots");
+    for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); i++) {
+      QPDFObjectHandle a = annots.getArrayItem(i);
+      SavedStamp s;
+      for (int k = 0; k < 4; k++) s.rect[k] = a.getKey("/Rect").getArrayItem(k).getNumericValue();
+      if (a.getKey("/VellumarkStamp").isString()) s.record = Json::parse(a.getKey("/VellumarkStamp").getUTF8Value());
+      list.push_back(s);
+    }
+  }
+  return pages;
+}
+
+// Drags the real pointer from one page point to another in small steps, the button held.
+void drag(const Offset& o, double x0, double y0, double x1, double y1) {
+  xdotool("mousemove " + screen_point(o, x0, y0));
+  xdotool("mousedown 1");
+  for (int k = 1; k <= 6; k++) {
+    xdotool("mousemove " + screen_point(o, x0 + (x1 - x0) * k / 6, y0 + (y1 - y0) * k / 6));
+    std::this_thread::sleep_for(30ms);
+  }
+  xdotool("mouseup 1");
+}
+
+// The selected stamp as the page shows it: its box in points (zoom 1) and its turn.
+struct Shown {
+  double left, top, width, height, rotation;
+};
+Shown shown_stamp() {
+  const Json s = app().eval(
+      "const el = document.querySelector('.stamp-overlay'); const st = el.style;"
+      "const r = /rotate\\(([-0-9.]+)deg\\)/.exec(st.transform || '');"
+      "return [parseFloat(st.left), parseFloat(st.top), parseFloat(st.width), parseFloat(st.height),"
+      "        r ? parseFloat(r[1]) : 0]");
+  return {s[0].get<double>(), s[1].get<double>(), s[2].get<double>(), s[3].get<double>(), s[4].get<double>()};
+}
+
+// Pixels of the stamp's red (#e6334d, strokes and text) in an RGB image.
+bool red(const uint8_t* p) { return p[0] > 150 && p[1] < 130 && p[2] < 150; }
+
+// A region of a PNG file as an RGB raster.
+fixtures::Raster crop_png(const std::filesystem::path& png, int x, int y, int w, int h) {
+  const auto ppm = png.parent_path() / (png.stem().string() + "-crop.ppm");
+  std::string out;
+  EXPECT_EQ(e2e::run("convert " + e2e::quote(png) + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                         std::to_string(x) + "+" + std::to_string(y) + " +repage -depth 8 ppm:" + e2e::quote(ppm),
+                     &out),
+            0)
+      << out;
+  return fixtures::read_pnm(ppm);
+}
+
+// A selected stamp is resized by its lower-right handle (aspect kept) and turned by its handle;
+// the saved annotation has that size and turn, and PDFium draws it where the page showed it.
+TEST(Workflow, AStampResizedAndTurnedByItsHandlesLandsSoInThePdf) {
+  open_fresh("handles.pdf");
+  app().eval("document.querySelector('[data-testid=\"zoom-actual\"]').click(); return null");
+  ASSERT_TRUE(wait_until("document.querySelector('.page-image')?.naturalWidth === 612"));
+  const Offset o = measure_offset();
+  const Rect page = query(by_test_id("page-container"));
+  // "Void" (170 × 70, no fields) placed by a click: it is selected, with its handles.
+  arm(o, "stamp-void");
+  click_at(o, page.x + 200, page.y + 300);
+  ASSERT_TRUE(wait_overlays(1));
+  ASSERT_TRUE(wait_for(by_test_id("stamp-resize-se")));
+  ASSERT_TRUE(wait_for(by_test_id("stamp-rotate")));
+  std::this_thread::sleep_for(300ms);
+  screenshot("workflow_stamp_handles.png");
+  const Shown placed = shown_stamp();
+  ASSERT_NEAR(placed.width, 170, 0.01);
+
+  // Half as big again: the corner dragged along the diagonal by half the stamp's size.
+  const Rect se = query(by_test_id("stamp-resize-se"));
+  drag(o, se.cx(), se.cy(), se.cx() + 85, se.cy() + 35);
+  ASSERT_TRUE(wait_until("Math.abs(parseFloat(document.querySelector('.stamp-overlay').style.width) - 255) < 3"));
+  const Shown resized = shown_stamp();
+  EXPECT_NEAR(resized.height, resized.width * 70 / 170, 0.01) << "the aspect ratio is kept";
+  EXPECT_NEAR(resized.left, placed.left, 0.01) << "the opposite corner stays";
+  EXPECT_NEAR(resized.top, placed.top, 0.01);
+
+  // Turned by 30°: the handle dragged to a point 30° clockwise from straight up, 150 px out.
+  const Rect knob = query(by_test_id("stamp-rotate"));
+  const double cx = page.x + resized.left + resized.width / 2, cy = page.y + resized.top + resized.height / 2;
+  drag(o, knob.cx(), knob.cy(), cx + 150 * std::sin(M_PI / 6), cy - 150 * std::cos(M_PI / 6));
+  ASSERT_TRUE(wait_until("(document.querySelector('.stamp-overlay').style.transform || '') === 'rotate(30deg)'"));
+  const Shown turned = shown_stamp();
+  EXPECT_NEAR(turned.width, resized.width, 0.01);
+
+  // Saved: the stamp record has the size and turn shown, /Rect is the turned box's bounds.
+  const auto saved = app().work_dir() / "handles-saved.pdf";
+  app().answer_dialogs({saved.string()});
+  app().eval("document.activeElement?.blur(); return null");
+  focus_window();
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(wait_for_file(saved));
+  ASSERT_TRUE(wait_until("document.title === 'handles.pdf – Vellumark'"));
+  const auto stamps = saved_stamps(saved);
+  ASSERT_EQ(stamps.at(0).size(), 1u);
+  const SavedStamp& s = stamps[0][0];
+  EXPECT_NEAR(s.record.at("width").get<double>(), turned.width, 0.01);
+  EXPECT_NEAR(s.record.at("height").get<double>(), turned.height, 0.01);
+  EXPECT_EQ(s.record.at("rotation"), 30);
+  const double r = M_PI / 6;
+  const double bw = turned.width * std::cos(r) + turned.height * std::sin(r);
+  const double bh = turned.width * std::sin(r) + turned.height * std::cos(r);
+  const double mid_x = turned.left + turned.width / 2, mid_y = 792 - (turned.top + turned.height / 2);
+  EXPECT_NEAR(s.rect[0], mid_x - bw / 2, 0.01);
+  EXPECT_NEAR(s.rect[1], mid_y - bh / 2, 0.01);
+  EXPECT_NEAR(s.rect[2], mid_x + bw / 2, 0.01);
+  EXPECT_NEAR(s.rect[3], mid_y + bh / 2, 0.01);
+
+  // Pixels: the page on the screen (selection cleared) against PDFium's drawing of the saved
+  // page at one pixel per point, around the turned box: the same red in the same place.
+  app().eval("const el = document.querySelector('.stamp-overlay'); el.focus();"
+             "el.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); el.blur(); return null");
+  ASSERT_TRUE(wait_for(by_test_id("stamp-rotate"), false));
+  xdotool("mousemove " + screen_point(o, page.x + 560, page.y + 600));  // no hover look
+  std::this_thread::sleep_for(300ms);
+  const auto screen_png = e2e::source_dir() / "tests" / "output" / "workflow_turned_stamp.png";
+  screenshot("workflow_turned_stamp.png");
+  const auto pdfium_png = app().work_dir() / "handles-pdfium.png";
+  std::string out;
+  ASSERT_EQ(e2e::run(e2e::quote(e2e::app_executable()) + " render " + e2e::quote(saved) + " --page 1 --scale 1 -o " +
+                         e2e::quote(pdfium_png),
+                     &out),
+            0)
+      << out;
+  const int x0 = static_cast<int>(std::floor(mid_x - bw / 2)) - 6, y0 = static_cast<int>(std::floor(792 - mid_y - bh / 2)) - 6;
+  const int w = static_cast<int>(std::ceil(bw)) + 12, h = static_cast<int>(std::ceil(bh)) + 12;
+  const fixtures::Raster on_screen =
+      crop_png(screen_png, o.dx + static_cast<int>(std::lround(page.x)) + x0, o.dy + static_cast<int>(std::lround(page.y)) + y0, w, h);
+  const fixtures::Raster in_pdf = crop_png(pdfium_png, x0, y0, w, h);
+  const auto in_pdf_png = pdfium_png;
+  ASSERT_EQ(on_screen.width, in_pdf.width);
+  ASSERT_EQ(on_screen.height, in_pdf.height);
+  // The red's bounds: the outer frame decides them, so they hold however the two engines
+  // shape the word inside.
+  struct Bounds {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    long n = 0;
+    void add(int x, int y) {
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      n++;
+    }
+  } a, b;
+  long both = 0, either = 0;
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      const bool sa = red(on_screen.at(x, y)), sb = red(in_pdf.at(x, y));
+      if (sa) a.add(x, y);
+      if (sb) b.add(x, y);
+      both += sa && sb;
+      either += sa || sb;
+    }
+  }
+  ASSERT_GT(a.n, 1000) << "the stamp shows on the screen";
+  ASSERT_GT(b.n, 1000) << "the stamp is drawn in the PDF";
+  EXPECT_GT(static_cast<double>(both) / either, 0.6) << "red pixels in common: " << both << " of " << either;
+  EXPECT_NEAR(a.x0, b.x0, 1) << "left";
+  EXPECT_NEAR(a.y0, b.y0, 1) << "top";
+  EXPECT_NEAR(a.x1, b.x1, 1) << "right";
+  EXPECT_NEAR(a.y1, b.y1, 1) << "bottom";
+  std::filesystem::copy_file(in_pdf_png, e2e::source_dir() / "tests" / "output" / "workflow_turned_stamp_pdfium.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  discard_all();
+}
+
+// "Duplicate to Pages…" from a stamp's right-click menu: All pages of a three-page document puts
+// a copy on pages 2 and 3 at the same place, saved as one annotation per page.
+TEST(Workflow, DuplicateToPagesCopiesAStampToEveryPage) {
+  open_fresh("three.pdf", 3);
+  const Offset o = measure_offset();
+  const Rect page = query(by_test_id("page-container"));
+  arm(o, "stamp-void");
+  click_at(o, page.x + 250, page.y + 250);
+  ASSERT_TRUE(wait_overlays(1));
+  const Rect stamp = query(".stamp-overlay");
+  click_at(o, stamp.cx(), stamp.cy(), 3);
+  ASSERT_TRUE(wait_for(by_test_id("stamp-menu-duplicate")));
+  click(o, by_test_id("stamp-menu-duplicate"));
+  ASSERT_TRUE(wait_for(by_test_id("duplicate-dialog")));
+  EXPECT_EQ(app().eval("return document.querySelector('[data-testid=\"duplicate-summary\"]').textContent"),
+            "2 copies: pages 2 and 3.");
+  std::this_thread::sleep_for(200ms);
+  screenshot("workflow_duplicate_dialog.png");
+  click(o, by_test_id("duplicate-submit"));
+  ASSERT_TRUE(wait_for(by_test_id("duplicate-dialog"), false));
+  for (int p = 2; p <= 3; p++) {
+    click(o, by_test_id("page-next"));
+    ASSERT_TRUE(wait_until("document.querySelector('[data-testid=\"page-indicator\"]').textContent.startsWith('" +
+                           std::to_string(p) + " ')"));
+    ASSERT_TRUE(wait_overlays(1)) << "page " << p;
+    const Rect copy = query(".stamp-overlay");
+    EXPECT_NEAR(copy.x, stamp.x, 0.01);
+    EXPECT_NEAR(copy.y, stamp.y, 0.01);
+  }
+
+  const auto saved = app().work_dir() / "three-saved.pdf";
+  app().answer_dialogs({saved.string()});
+  app().eval("document.activeElement?.blur(); return null");
+  focus_window();
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(wait_for_file(saved));
+  ASSERT_TRUE(wait_until("document.title === 'three.pdf – Vellumark'"));
+  const auto stamps = saved_stamps(saved);
+  ASSERT_EQ(stamps.size(), 3u);
+  for (int p = 0; p < 3; p++) {
+    ASSERT_EQ(stamps[p].size(), 1u) << "page " << p + 1;
+    for (int k = 0; k < 4; k++) EXPECT_NEAR(stamps[p][0].rect[k], stamps[0][0].rect[k], 0.001);
+    EXPECT_EQ(stamps[p][0].record.at("page_index"), p);
+  }
+  // One undo takes every copy away.
+  focus_window();
+  xdotool("key ctrl+z");
+  ASSERT_TRUE(wait_overlays(0)) << "page 3 has no copy after the undo";
+  discard_all();
 }
 
 }  // namespace
