@@ -4,6 +4,7 @@
 // stamp shows what was drawn where it was dropped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/screen.h"
 #include "e2e/ui_driver.h"
 #include "fixtures/pdf_fixtures.h"
 
@@ -435,6 +437,104 @@ TEST(EditorFlow, StrokesGrowWithTheZoomAndTheDarkTheme) {
 
   app().invoke("save_settings", {{"dateFormat", "locale"}, {"defaultZoom", 1}, {"theme", "system"}});
   app().eval("delete document.documentElement.dataset.theme; return null");
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels that are not (near) white: drawn ink, grey outlines and the checkerboard alike.
+std::vector<bool> ink_mask(const fixtures::Raster& img, int x0, int y0, int w, int h) {
+  std::vector<bool> mask(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      const uint8_t* p = img.at(x0 + x, y0 + y);
+      mask[static_cast<size_t>(y) * w + x] = std::min({p[0], p[1], p[2]}) < 235;
+    }
+  }
+  return mask;
+}
+
+// The share of `a`'s ink pixels that have ink of `b` within `r` pixels.
+double covered_by(const std::vector<bool>& a, const std::vector<bool>& b, int w, int h, int r) {
+  long ink = 0, near = 0;
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      if (!a[static_cast<size_t>(y) * w + x]) continue;
+      ink++;
+      bool found = false;
+      for (int dy = -r; dy <= r && !found; dy++) {
+        for (int dx = -r; dx <= r && !found; dx++) {
+          const int u = x + dx, v = y + dy;
+          found = u >= 0 && v >= 0 && u < w && v < h && b[static_cast<size_t>(v) * w + u];
+        }
+      }
+      near += found;
+    }
+  }
+  return ink == 0 ? 0 : static_cast<double>(near) / ink;
+}
+
+// The editor's turned preview draws what the PDF will: a stamp turned by 30° whose frame is a
+// 2-unit rounded rectangle shows that frame, turned, in the same box, with nothing else (no
+// unturned square outline of the canvas, no checkerboard corners), pixel for pixel against
+// the saved stamp rendered at the same scale.
+TEST(EditorFlow, TurnedPreviewDrawsTheSavedFrame) {
+  const Json frame = Json::parse(
+      R"([{"type":"rect","x":0,"y":0,"w":200,"h":80,"fill":"transparent","stroke":"#2f7eda",)"
+      R"("strokeWidth":2,"cornerRadius":4}])");
+  const Json t = {{"id", "custom_turned"}, {"name", "Turned"}, {"fields", Json::array()}, {"color", "#2f7eda"},
+                  {"width", 200}, {"height", 80}, {"rotation", 30}, {"elements", frame}};
+  ASSERT_FALSE(app().invoke("save_stamp_template", {{"template", t}}).contains("__error"));
+  app().eval("await window.__tutorial_reload_stamps(); return null");
+  ASSERT_TRUE(wait_for(by_test_id("stamp-turned")));
+  const Offset o = measure_offset();
+
+  app().eval("document.querySelector('[data-testid=\"stamp-turned\"] [aria-label=\"Edit stamp\"]').click(); return null");
+  ASSERT_TRUE(wait_for(by_test_id("stamp-editor")));
+  click(o, by_test_id("preview-rotation"));
+  if (!wait_until("document.querySelector('[data-testid=\"preview-rotation\"]').checked")) {
+    click(o, by_test_id("preview-rotation"));
+  }
+  ASSERT_TRUE(wait_until("document.querySelector('[data-testid=\"preview-rotation\"]').checked"));
+  // The stage is the turned stamp's bounding box at 300 %.
+  const double bw = 200 * std::cos(M_PI / 6) + 80 * 0.5, bh = 200 * 0.5 + 80 * std::cos(M_PI / 6);
+  ASSERT_TRUE(wait_until("Math.abs(document.querySelector('[data-testid=\"editor-canvas\"] .konvajs-content')"
+                         ".getBoundingClientRect().width - " + std::to_string(bw * 3) + ") < 1"));
+  xdotool("mousemove 5 5");
+  std::this_thread::sleep_for(400ms);
+  const Rect stage = query("[data-testid=\"editor-canvas\"] .konvajs-content");
+  const fixtures::Raster shot = e2e::screen::grab(e2e::source_dir() / "tests" / "output" / "editor-turned-preview.png");
+
+  // The same stamp saved onto a blank page and rendered at 216 dpi (three pixels a point).
+  const auto work = app().work_dir();
+  const auto source = work / "turned-source.pdf";
+  const auto out = work / "turned.pdf";
+  fixtures::write_blank_pdf(source, 1);
+  app().answer_dialogs({out.string()});
+  const Json stamp = {{"template_id", "custom_turned"}, {"template_name", "Turned"}, {"page_index", 0},
+                      {"x", 150}, {"y", 300}, {"width", 200}, {"height", 80}, {"fields", Json::object()},
+                      {"color", "#2f7eda"}, {"elements", frame}, {"rotation", 30}};
+  ASSERT_EQ(app().invoke("save_pdf", {{"sourcePath", source.string()}, {"stamps", {stamp}}}), (Json{{"ok", true}}));
+  ASSERT_TRUE(wait_for_file(out));
+  auto pdf = fixtures::load(out);
+  auto pages = pdf->getAllPages();
+  auto rect = pages[0].getKey("/Annots").getArrayItem(0).getKey("/Rect");
+  const double rx0 = rect.getArrayItem(0).getNumericValue(), ry1 = rect.getArrayItem(3).getNumericValue();
+  EXPECT_NEAR(rect.getArrayItem(2).getNumericValue() - rx0, bw, 0.05);
+  const fixtures::Raster page = fixtures::render(out, 1, {.dpi = 216});
+
+  const int w = static_cast<int>(std::floor(bw * 3)) - 2, h = static_cast<int>(std::floor(bh * 3)) - 2;
+  const auto on_screen = ink_mask(shot, o.dx + static_cast<int>(std::lround(stage.x)) + 1,
+                                  o.dy + static_cast<int>(std::lround(stage.y)) + 1, w, h);
+  const auto in_pdf = ink_mask(page, static_cast<int>(std::lround(rx0 * 3)) + 1,
+                               static_cast<int>(std::lround((792 - ry1) * 3)) + 1, w, h);
+  EXPECT_GT(std::count(in_pdf.begin(), in_pdf.end(), true), 2000) << "the frame is drawn in the PDF";
+  EXPECT_GT(covered_by(on_screen, in_pdf, w, h, 3), 0.97) << "everything the preview draws, the PDF draws";
+  EXPECT_GT(covered_by(in_pdf, on_screen, w, h, 3), 0.97) << "everything the PDF draws, the preview draws";
+
+  click(o, by_test_id("editor-cancel"));
+  ASSERT_TRUE(wait_for(by_test_id("stamp-editor"), false));
 }
 
 }  // namespace
