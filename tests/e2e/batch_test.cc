@@ -8,12 +8,14 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
 #include "e2e/harness.h"
 #include "e2e/ui_driver.h"
 #include "fixtures/pdf_fixtures.h"
+#include "fixtures/temp_dir.h"
 
 namespace {
 
@@ -214,6 +216,56 @@ TEST(Batch, ThreeFilesOneBrokenThroughTheWindow) {
   EXPECT_EQ(folder, out.string());
   click(o, by_test_id("batch-done"));
   EXPECT_TRUE(wait_for(by_test_id("batch-dialog"), false));
+}
+
+// The real multi-select dialog (GTK's file chooser, no scripted answers): several files chosen
+// at once reach the page as a list.
+TEST(Batch, TheDesktopsFileChooserReturnsSeveralFiles) {
+  fixtures::TempDir dir;
+  for (const char* name : {"one.pdf", "two words.pdf", "three.pdf"}) fixtures::write_blank_pdf(dir.path() / name);
+  {
+    std::ofstream other(dir.path() / "notes.txt");
+    other << "not offered: the dialog shows PDF files\n";
+  }
+  e2e::AppOptions options;
+  options.env = {{"VELLUMARK_TEST_DIALOGS", std::nullopt}};
+  options.data_files = {{"last_directories.json", Json{{"open", dir.path().string()}}.dump()}};
+  e2e::App own(e2e::shared_display(), options);
+  own.eval(
+      "window.__e2e_chosen = undefined;"
+      "window.__vellumark_invoke('choose_batch_files', {}).then("
+      "  (v) => { window.__e2e_chosen = v; }, (e) => { window.__e2e_chosen = 'error: ' + e; });"
+      "return null");
+  // The chooser is a window of its own beside the app's (the newest shown): wait for it, go to
+  // the folder, select all, accept.
+  std::string windows;
+  for (int i = 0; i < 100; i++) {
+    windows.clear();
+    e2e::run("DISPLAY=" + e2e::shared_display().name() + " xdotool search --onlyvisible --name '^Vellumark$'",
+             &windows);
+    if (std::count(windows.begin(), windows.end(), '\n') >= 2) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_GE(std::count(windows.begin(), windows.end(), '\n'), 2) << "no file chooser came up";
+  windows.pop_back();
+  const std::string chooser = windows.substr(windows.rfind('\n') + 1);
+  xdotool("windowfocus --sync " + chooser);
+  std::this_thread::sleep_for(500ms);
+  // It opens in the remembered folder; the list has the keyboard.
+  xdotool("key ctrl+a");
+  std::this_thread::sleep_for(300ms);
+  xdotool("key Return");
+  Json chosen;
+  for (int i = 0; i < 100 && chosen.is_null(); i++) {
+    chosen = own.eval("return window.__e2e_chosen ?? null");
+    if (chosen.is_null()) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(chosen.is_array()) << chosen.dump() << "\n" << own.stderr_text();
+  std::vector<std::string> names;
+  for (const auto& p : chosen) names.push_back(fs::path(p.get<std::string>()).filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"one.pdf", "three.pdf", "two words.pdf"}));
+  EXPECT_EQ(fs::path(chosen[0].get<std::string>()).parent_path(), dir.path());
 }
 
 }  // namespace
