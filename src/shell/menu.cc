@@ -1,5 +1,6 @@
 // The native menu bar and what its items do. Document items reach the page as "menu-<action>"
-// events; the page enables Undo, Redo and the save items (window_ops.cc, "menu_state").
+// events; the page enables Undo, Redo, Duplicate to Pages and the save items (window_ops.cc,
+// "menu_state").
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -132,6 +133,9 @@ void Window::build_menu() {
             {"_Redo", [](Window& w) { w.emit("menu-redo"); }, {GDK_KEY_z, kCtrlShift}, "redo",
              {GDK_KEY_y, kCtrl}},
             {nullptr, nullptr},
+            {"_Duplicate to Pages…", [](Window& w) { w.emit("menu-duplicate"); }, {GDK_KEY_d, kCtrl},
+             "duplicate"},
+            {nullptr, nullptr},
             {"Cu_t", [](Window& w) { editing(w, WEBKIT_EDITING_COMMAND_CUT); }},
             {"_Copy", [](Window& w) { editing(w, WEBKIT_EDITING_COMMAND_COPY); }},
             {"_Paste", [](Window& w) { editing(w, WEBKIT_EDITING_COMMAND_PASTE); }},
@@ -166,7 +170,9 @@ void Window::build_menu() {
              }}},
            menu_items_);
   // Until the page says otherwise: nothing to undo, no document to save.
-  for (const char* id : {"undo", "redo", "save", "save-as", "flatten"}) set_menu_item_enabled(id, false);
+  for (const char* id : {"undo", "redo", "duplicate", "save", "save-as", "flatten"}) {
+    set_menu_item_enabled(id, false);
+  }
   gtk_box_pack_start(GTK_BOX(box_), bar, FALSE, FALSE, 0);
   gtk_widget_show_all(bar);
 }

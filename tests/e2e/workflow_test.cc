@@ -609,6 +609,18 @@ TEST(Workflow, DuplicateToPagesCopiesAStampToEveryPage) {
   focus_window();
   xdotool("key ctrl+z");
   ASSERT_TRUE(wait_overlays(0)) << "page 3 has no copy after the undo";
+
+  // Edit ▸ Duplicate to Pages… (Ctrl+D) asks about the selected stamp too.
+  click(o, by_test_id("page-prev"));
+  click(o, by_test_id("page-prev"));
+  ASSERT_TRUE(wait_overlays(1));
+  click(o, ".stamp-overlay");
+  ASSERT_TRUE(wait_for(".stamp-overlay.selected"));
+  focus_window();
+  xdotool("key ctrl+d");
+  ASSERT_TRUE(wait_for(by_test_id("duplicate-dialog")));
+  xdotool("key Escape");
+  ASSERT_TRUE(wait_for(by_test_id("duplicate-dialog"), false));
   discard_all();
 }
 

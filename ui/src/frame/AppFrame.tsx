@@ -62,7 +62,9 @@ export function AppFrame() {
   });
   const flow = useDocumentFlow(frame);
   useWindowSync(state);
-  useMenuCommands((command) => runMenuCommand(command, flow, dispatch, frame.latest().doc !== null));
+  useMenuCommands((command) =>
+    runMenuCommand(command, flow, dispatch, frame.latest().doc !== null, () => frame.latest().selectedStampId),
+  );
   const palette = usePaletteActions({
     stamps: () => frame.latest().stamps,
     refreshStamps: frame.refreshStamps,

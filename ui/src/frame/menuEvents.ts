@@ -10,6 +10,7 @@ export type MenuCommand =
   | { kind: "close" }
   | { kind: "undo" }
   | { kind: "redo" }
+  | { kind: "duplicate" }
   | { kind: "contactSupport" };
 
 export const MENU_EVENTS = [
@@ -22,6 +23,7 @@ export const MENU_EVENTS = [
   "menu-quit",
   "menu-undo",
   "menu-redo",
+  "menu-duplicate",
   "menu-contact-support",
 ] as const;
 
@@ -49,6 +51,8 @@ export function menuCommand(event: MenuEvent, payload: unknown): MenuCommand | n
       return { kind: "undo" };
     case "menu-redo":
       return { kind: "redo" };
+    case "menu-duplicate":
+      return { kind: "duplicate" };
     case "menu-contact-support":
       return { kind: "contactSupport" };
   }

@@ -13,6 +13,7 @@ export function runMenuCommand(
   flow: DocumentFlow,
   dispatch: (action: FrameAction) => void,
   hasDocument: boolean,
+  selectedStampId: () => string | null = () => null,
 ): void {
   switch (command.kind) {
     case "open":
@@ -38,6 +39,12 @@ export function runMenuCommand(
       if (isTextEditing(document.activeElement)) document.execCommand(command.kind);
       else dispatch({ type: command.kind });
       return;
+    case "duplicate": {
+      // Duplicate to Pages… for the selected stamp (the menu item is off without one).
+      const id = selectedStampId();
+      if (id) dispatch({ type: "askDuplicate", id });
+      return;
+    }
     case "contactSupport":
       dispatch({ type: "setFeedbackOpen", open: true });
       return;

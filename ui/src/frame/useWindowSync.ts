@@ -15,7 +15,8 @@ export function useWindowSync(state: FrameState): void {
   const undo = undoAvailable(state);
   const redo = redoAvailable(state);
   const save = path !== null && !state.readOnly && !state.busy;
+  const duplicate = state.selectedStampId !== null && !state.readOnly && (state.doc?.page_count ?? 0) > 1;
   useEffect(() => {
-    windowOp({ action: "menu_state", data: { undo, redo, save, close: true } });
-  }, [undo, redo, save]);
+    windowOp({ action: "menu_state", data: { undo, redo, save, duplicate, close: true } });
+  }, [undo, redo, save, duplicate]);
 }

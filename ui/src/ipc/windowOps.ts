@@ -14,6 +14,8 @@ export type WindowOp =
 export interface MenuState {
   undo: boolean;
   redo: boolean;
+  /** Duplicate to Pages…: a stamp is selected. */
+  duplicate: boolean;
   save: boolean;
   close: boolean;
 }

@@ -14,6 +14,7 @@ describe("menu events", () => {
     ["menu-quit", undefined, { kind: "close" }],
     ["menu-undo", undefined, { kind: "undo" }],
     ["menu-redo", undefined, { kind: "redo" }],
+    ["menu-duplicate", undefined, { kind: "duplicate" }],
     ["menu-contact-support", undefined, { kind: "contactSupport" }],
   ] as const)("%s %j", (event, payload, command) => {
     expect(menuCommand(event, payload)).toEqual(command);

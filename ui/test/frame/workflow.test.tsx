@@ -245,6 +245,24 @@ describe("a selected stamp's handles and its menu", () => {
     expect(shown()).toEqual(["200px", "160px", "200px", "40px", ""]);
   });
 
+  it("Edit ▸ Duplicate to Pages… is on while a stamp is selected and asks about that stamp", async () => {
+    setup();
+    await openWithStamps(1);
+    const menuState = () =>
+      native!.windowOps.mock.calls.filter((c) => c[0] === "menu_state").pop()?.[1] as Record<string, boolean>;
+    expect(menuState()).toMatchObject({ duplicate: true }); // the stamp just placed is selected
+    fireEvent.keyDown(overlay(), { key: "Escape" });
+    expect(menuState()).toMatchObject({ duplicate: false });
+    await act(async () => native!.emit("menu-duplicate"));
+    expect(screen.queryByTestId("duplicate-dialog")).toBeNull();
+    fireEvent.mouseDown(overlay(), { clientX: 250, clientY: 170 });
+    fireEvent.mouseUp(window);
+    await act(async () => native!.emit("menu-duplicate"));
+    expect(screen.getByTestId("duplicate-dialog")).toBeTruthy();
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(screen.queryByTestId("duplicate-dialog")).toBeNull();
+  });
+
   it("a right-button press selects the stamp and opens its menu without moving it", async () => {
     setup();
     await openWithStamps(1);
