@@ -214,6 +214,14 @@ TEST_F(SmallWindow, DarkThemeThumbnailNumbersAndTheEditorsFields) {
   click(o, by_test_id("create-stamp"));
   if (!wait_for(by_test_id("stamp-editor"))) click(o, by_test_id("create-stamp"));
   ASSERT_TRUE(wait_for(by_test_id("stamp-editor")));
+  // It opens at a zoom that shows the whole canvas in the room the small window leaves.
+  EXPECT_TRUE(app().eval("return document.querySelector('.stamp-editor-view-controls label').textContent"
+                         ".startsWith('Zoom: 200%')") == true);
+  const Rect box = query(by_test_id("editor-canvas"));
+  const Rect canvas = query("[data-testid=\"editor-canvas\"] .konvajs-content");
+  EXPECT_NEAR(canvas.width, 400, 1);
+  EXPECT_LE(canvas.x + canvas.width, box.x + box.width);
+  EXPECT_LE(canvas.y + canvas.height, box.y + box.height);
   // The small window scrolls the editor's left column: bring the layer into view first.
   app().eval("document.querySelector('[data-testid=\"layer-1\"]').scrollIntoView({block: 'center'}); return null");
   click(o, by_test_id("layer-1"));

@@ -1,9 +1,10 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { invoke as windowInvoke } from "../ipc/commands";
 import { normalizeTemplate } from "../preview/defaults";
 import { CHECKERBOARD } from "./canvasGeometry";
 import { EditorCanvas } from "./EditorCanvas";
 import { EditorToolbar } from "./EditorToolbar";
+import { EDITOR_ZOOM_MAX, EDITOR_ZOOM_MIN, EDITOR_ZOOM_STEP, openingZoom } from "./editorZoom";
 import { addField, fieldRows, insertPlaceholder, keyProblem, moveField, removeField, updateField } from "./fields";
 import { FieldsSection } from "./FieldsSection";
 import { ElementProperties } from "./ElementProperties";
@@ -49,6 +50,23 @@ export function StampEditor({
   const ed = useTemplateEditor(template, normalizeTemplate);
   const { model } = ed;
   const [zoom, setZoom] = useState(DEFAULT_EDITOR_ZOOM);
+  // Opened in a small window, the editor starts at a zoom that shows the whole canvas.
+  const centre = useRef<HTMLDivElement>(null);
+  const controls = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const c = centre.current;
+    if (!c) return;
+    const style = getComputedStyle(c);
+    const padX = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight) || 0;
+    const padY = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) || 0;
+    const gap = parseFloat(style.rowGap) || 0;
+    const border = 2;
+    const room = {
+      width: c.clientWidth - padX - border,
+      height: c.clientHeight - padY - (controls.current?.offsetHeight ?? 0) - gap - border,
+    };
+    setZoom(openingZoom(model.canvasWidth, model.canvasHeight, room, DEFAULT_EDITOR_ZOOM));
+  }, []); // only when the editor opens: later the zoom is the user's
   const [previewRotation, setPreviewRotation] = useState(false);
   const [opened] = useState(() => getTemplate(createTemplateEditorModel(template, normalizeTemplate)));
   const [askDiscard, setAskDiscard] = useState(false);
@@ -147,11 +165,11 @@ export function StampEditor({
             />
             <LayerList elements={model.elements} selectedIndex={model.selectedIndex} onSelect={ed.setSelectedIndex} />
           </div>
-          <div className="stamp-editor-centre">
-            <div className="stamp-editor-view-controls">
+          <div className="stamp-editor-centre" ref={centre}>
+            <div className="stamp-editor-view-controls" ref={controls}>
               <label>
                 {"Zoom: " + Math.round(zoom * 100) + "%"}
-                <input type="range" min={1} max={6} step={0.5} value={zoom} data-testid="editor-zoom" onChange={(e) => setZoom(Number(e.target.value))} />
+                <input type="range" min={EDITOR_ZOOM_MIN} max={EDITOR_ZOOM_MAX} step={EDITOR_ZOOM_STEP} value={zoom} data-testid="editor-zoom" onChange={(e) => setZoom(Number(e.target.value))} />
               </label>
               {rotation !== 0 && (
                 <label>
