@@ -92,10 +92,10 @@ std::string to_unicode_cmap(const std::map<uint32_t, std::u32string>& glyphs) {
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  // A glyph that stands for nothing (the second glyph of a cluster) maps to the empty string,
+  // so that no reader makes up a character for it from its code.
   std::vector<std::pair<uint32_t, const std::u32string*>> entries;
-  for (const auto& [gid, text] : glyphs) {
-    if (!text.empty()) entries.emplace_back(gid, &text);
-  }
+  for (const auto& [gid, text] : glyphs) entries.emplace_back(gid, &text);
   for (size_t i = 0; i < entries.size(); i += 100) {
     const size_t n = std::min<size_t>(100, entries.size() - i);
     out += std::to_string(n) + " beginbfchar\n";

@@ -1,6 +1,7 @@
 #include "pdf_engine/text/shaper.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include <fribidi.h>
@@ -30,6 +31,8 @@ bool attaches_to_previous(char32_t cp) {
 }
 
 bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+
+bool is_space(char32_t cp) { return cp == U' ' || cp == U'\u00A0'; }
 
 // Embedding levels of the line. The line reads left to right as a whole, as the interface lays
 // out every line (its fields and its preview): a right-to-left run is turned within it, and a
@@ -141,12 +144,26 @@ void shape_run(const std::u32string& text, const Run& run, ShapedText& out) {
     out.advance += g.advance;
     out.glyphs.push_back(std::move(g));
   }
-  // Give each cluster's text to its first glyph in logical order.
+  // Give each cluster's text to its glyphs: one character each when the cluster is its
+  // characters' own glyphs in typed order (a consonant and its vowel sign), else the whole text
+  // to its first glyph in logical order (reordered or merged glyphs stand for nothing).
   const bool rtl = run.level % 2;
-  std::set<uint32_t> given;
+  std::map<uint32_t, std::vector<unsigned>> members;  // cluster -> glyphs, logical order
   for (unsigned n = 0; n < count; ++n) {
     const unsigned k = rtl ? count - 1 - n : n;
-    if (given.insert(info[k].cluster).second) out.glyphs[first + k].text = cluster_text(info[k].cluster);
+    members[info[k].cluster].push_back(k);
+  }
+  for (const auto& [cluster, glyphs] : members) {
+    const std::u32string whole = cluster_text(cluster);
+    bool own_glyphs = whole.size() == glyphs.size() && glyphs.size() > 1;
+    for (size_t m = 0; own_glyphs && m < glyphs.size(); ++m) {
+      own_glyphs = run.face->glyph_for(whole[m]) == info[glyphs[m]].codepoint;
+    }
+    if (own_glyphs) {
+      for (size_t m = 0; m < glyphs.size(); ++m) out.glyphs[first + glyphs[m]].text = whole.substr(m, 1);
+    } else {
+      out.glyphs[first + glyphs.front()].text = whole;
+    }
   }
 }
 
@@ -160,13 +177,17 @@ ShapedText shape_text(std::string_view utf8, const FamilySpec& spec, FontSet& fo
   const FacePtr primary = fonts.primary(spec);
   FacePtr notdef;
   // Each character from the first face that has it, the primary face first, as the web view
-  // picks faces for the same line: spaces and punctuation between words of a fallback face come
-  // from the primary face too.
+  // picks faces for the same line; punctuation between words of a fallback face comes from the
+  // primary face too. A space after a fallback face's word stays in its run, so that words of
+  // one script read as one piece of text (text extraction turns a right-to-left run as a
+  // whole), and is given the primary face's width below, as on screen.
   std::vector<FacePtr> faces(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char32_t cp = text[i];
     const FacePtr prev = i > 0 ? faces[i - 1] : nullptr;
     if (prev && attaches_to_previous(cp)) {
+      faces[i] = prev;
+    } else if (prev && prev != primary && is_space(cp) && prev->glyph_for(cp)) {
       faces[i] = prev;
     } else if (is_control(cp) || primary->glyph_for(cp)) {
       faces[i] = primary;
@@ -195,6 +216,16 @@ ShapedText shape_text(std::string_view utf8, const FamilySpec& spec, FontSet& fo
   for (const auto& run : runs) out.right_to_left = out.right_to_left || run.level % 2;
   to_visual_order(runs);
   for (const auto& run : runs) shape_run(text, run, out);
+
+  // Spaces kept in a fallback run advance as the primary face's would.
+  for (auto& g : out.glyphs) {
+    if (g.face == primary || g.text.size() != 1 || !is_space(g.text[0])) continue;
+    if (const auto own = primary->glyph_for(g.text[0])) {
+      const double advance = primary->advance_1000(*own) / 1000;
+      out.advance += advance - g.advance;
+      g.advance = advance;
+    }
+  }
 
   // A glyph shaping could not find (a mark the run's face lacks) is missing too.
   for (const auto& g : out.glyphs) {

@@ -2,7 +2,10 @@
 // and where centred text lands. Text the standard fonts can show keeps its WinAnsi form.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <fstream>
 #include <regex>
 
 #include "fixtures/pdf_fixtures.h"
@@ -87,39 +90,31 @@ std::string whole_file(const std::filesystem::path& pdf) {
   return out;
 }
 
-struct Case {
-  const char* script;
-  const char* text;
-  const char* family;  // nullptr: none given
-};
+// The table of texts, shared with the interface's pdf.js test (tests/shared_cases).
+nlohmann::json script_cases() {
+  std::ifstream in(std::filesystem::path(VM_SOURCE_DIR) / "tests" / "shared_cases" / "script_texts.json");
+  EXPECT_TRUE(in);
+  return nlohmann::json::parse(in).at("cases");
+}
 
 TEST(ScriptText, EveryScriptComesBackAsTypedAndIsDrawnCentredByEveryRenderer) {
-  const Case cases[] = {
-      {"Latin-1", "Renée Müller", nullptr},
-      {"Central European", "Łukasz Dvořák", "Helvetica"},
-      {"Greek", "Ελένη Παπαδοπούλου", "Times-Roman"},
-      {"Cyrillic", "Дмитрий Иванов", "Helvetica-Bold"},
-      {"Arabic", "محمد علي", nullptr},
-      {"Hebrew", "דוד לוי", nullptr},
-      {"Devanagari", "अनुराग शर्मा", nullptr},
-      {"Thai", "สมชาย ใจดี", nullptr},
-      {"Chinese", "王小明", nullptr},
-      {"Japanese", "山田太郎", "Courier"},
-      {"Korean", "김민준", nullptr},
-      {"Poppins", "Draft", "Poppins-Bold"},
-  };
+  const auto cases = script_cases();
+  ASSERT_GE(cases.size(), 10u);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.script);
+    const std::string text = c.at("text");
+    SCOPED_TRACE(c.at("script").get<std::string>());
     fixtures::TempDir dir;
     fixtures::write_blank_pdf(dir / "in.pdf");
-    const auto family = c.family ? std::optional<std::string>(c.family) : std::nullopt;
-    const Notices notices = write_annotations(dir / "in.pdf", dir / "out.pdf", {text_stamp(c.text, family)});
-    EXPECT_TRUE(notices.empty());
+    const auto family = c.at("family").is_null() ? std::nullopt
+                                                 : std::optional<std::string>(c.at("family"));
+    const Notices notices = write_annotations(dir / "in.pdf", dir / "out.pdf", {text_stamp(text, family)});
+    // Only a character no font has is reported (and drawn as a box).
+    EXPECT_EQ(notices.empty(), !c.value("missing", false));
     std::string check;
     EXPECT_TRUE(fixtures::qpdf_check(dir / "out.pdf", &check)) << check;
 
     // Copying the text gives back what was typed.
-    EXPECT_NE(pdftotext(dir / "out.pdf").find(c.text), std::string::npos) << pdftotext(dir / "out.pdf");
+    EXPECT_NE(pdftotext(dir / "out.pdf").find(text), std::string::npos) << pdftotext(dir / "out.pdf");
 
     // All three renderers draw it, about as much ink each, centred on x = 200 of the stamp.
     const InkBox boxes[] = {ink_in_stamp(fixtures::render(dir / "out.pdf")),

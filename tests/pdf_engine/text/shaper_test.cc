@@ -104,6 +104,22 @@ TEST(Shaper, MixedLinesStandInTheVisualOrderOfALeftToRightLine) {
   }
 }
 
+// A space between two words of a fallback face stays in their run (text extraction turns a
+// right-to-left run as a whole) but is as wide as the primary face's space, as on screen.
+TEST(Shaper, ASpaceBetweenFallbackWordsStaysInTheirRunWithThePrimaryWidth) {
+  FontSet fonts;
+  for (const char* text : {"محمد علي", "王小明 김민준", "ab דוד לוי"}) {
+    const auto s = shape_text(text, family_spec(std::string("Courier")), fonts);
+    const auto primary = fonts.primary(family_spec(std::string("Courier")));
+    const auto space = std::find_if(s.glyphs.rbegin(), s.glyphs.rend(),
+                                    [](const ShapedGlyph& g) { return g.text == U" "; });
+    ASSERT_NE(space, s.glyphs.rend()) << text;
+    EXPECT_NE(space->face, primary) << text;
+    EXPECT_NE(std::next(space)->face, primary) << text;  // the word before it, in glyph order
+    EXPECT_DOUBLE_EQ(space->advance * 1000, primary->advance_1000(*primary->glyph_for(U' '))) << text;
+  }
+}
+
 TEST(Shaper, ReorderedClusterGoesToItsFirstLogicalGlyph) {
   FontSet fonts;
   // Devanagari ki: the vowel sign is drawn before the consonant, as one cluster.
