@@ -21,6 +21,7 @@
 #include "cli/stamp_report.h"
 #include "commands/batch.h"
 #include "commands/batch_jobs.h"
+#include "commands/stamp_looks.h"
 #include "pdf_engine/model/json.h"
 #include "util/atomic_file.h"
 #include "util/utf8.h"
@@ -162,6 +163,7 @@ int cmd_stamp(const Args& args, std::ostream& out, std::ostream& err) {
   std::vector<pdf_engine::model::SaveStamp> stamps;
   try {
     stamps = pdf_engine::model::save_stamps_from_json(util::read_file(*o.stamps));
+    commands::looks::complete_looks(stamps);
   } catch (const util::FileError& e) {
     err << "Failed to read stamps: " << e.what() << "\n";
     return 1;

@@ -12,6 +12,7 @@
 #include "commands/pdf.h"
 #include "commands/save_document.h"
 #include "commands/settings.h"
+#include "commands/stamp_looks.h"
 #include "commands/stamps.h"
 #include "commands/transfer.h"
 #include "commands/window_batch.h"
@@ -315,8 +316,11 @@ ArgValue read_value(const Json& v, ArgType type) {
       }
       return out;
     }
-    case SaveStamps:
-      return model::save_stamps_from_value(v);  // throws JsonError with the reader's text
+    case SaveStamps: {
+      auto stamps = model::save_stamps_from_value(v);  // throws JsonError with the reader's text
+      looks::complete_looks(stamps);
+      return stamps;
+    }
     case Template:
       return model::template_from_value(v);
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -292,3 +293,61 @@ TEST(CliStamp, InputsWithTheSameOutputNameAreRefusedBeforeAnythingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stamp of a template that has no drawing of its own ("copy" in the default library), as a
+// stamps file gives it: no elements. `elements`: the drawing to give it instead (JSON), or "".
+std::string copy_stamp(const std::string& elements) {
+  std::string s = R"([{"template_id":"copy","template_name":"Copy","page_index":0,"x":60,"y":300,
+    "width":200,"height":40,"fields":{},"color":"#8080b3")";
+  if (!elements.empty()) s += ",\"elements\":" + elements;
+  return s + "}]";
+}
+
+// The page rendered by PDFium at 2 pixels per point, as PNG bytes.
+std::string rendered(const fs::path& pdf, const fs::path& png) {
+  const Result r = vellumark("render " + q(pdf) + " --page 1 --scale 2 -o " + q(png));
+  EXPECT_EQ(r.status, 0) << r.err;
+  return util::read_file(png);
+}
+
+}  // namespace
+
+// `vellumark stamp` of a template without elements draws what the palette shows: the drawing
+// the interface generates for it (held to the same rule by tests/shared_cases/generated_looks.json,
+// whose "copy" case is what the palette draws), pixel for pixel.
+TEST(CliStamp, ATemplateWithoutElementsIsDrawnAsThePaletteShowsIt) {
+  fixtures::TempDir dir;
+  std::ifstream in(fs::path(VM_SOURCE_DIR) / "tests" / "shared_cases" / "generated_looks.json");
+  const auto looks = nlohmann::json::parse(in).at("cases");
+  const auto copy = std::find_if(looks.begin(), looks.end(),
+                                 [](const auto& c) { return c.at("template").at("id") == "copy"; });
+  ASSERT_NE(copy, looks.end());
+  // The shipped "Copy" is such a template, of that colour.
+  std::ifstream library(fs::path(VM_SOURCE_DIR) / "templates" / "default_stamps.json");
+  bool shipped_without_elements = false;
+  for (const auto& t : nlohmann::json::parse(library)) {
+    if (t.at("id") == "copy") {
+      shipped_without_elements = t.at("elements").is_null() && t.at("color") == "#8080b3";
+    }
+  }
+  ASSERT_TRUE(shipped_without_elements);
+
+  fixtures::write_blank_pdf(dir / "a.pdf", 1);
+  util::write_file_atomic(dir / "bare.json", copy_stamp(""));
+  util::write_file_atomic(dir / "drawn.json", copy_stamp(copy->at("elements").dump()));
+  // A library of its own: the shipped templates only.
+  setenv("VELLUMARK_DATA_DIR", (dir / "data").c_str(), 1);
+  for (const char* name : {"bare", "drawn"}) {
+    const Result r = vellumark("stamp --stamps " + q(dir / (std::string(name) + ".json")) +
+                               " --output " + q(dir / (std::string(name) + ".pdf")) + " " +
+                               q(dir / "a.pdf"));
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  const std::string blank = rendered(dir / "a.pdf", dir / "blank.png");
+  const std::string bare = rendered(dir / "bare.pdf", dir / "bare.png");
+  const std::string drawn = rendered(dir / "drawn.pdf", dir / "drawn.png");
+  ASSERT_NE(drawn, blank) << "the drawn stamp shows on the page";
+  EXPECT_EQ(bare, drawn) << "pixels differ: compare bare.png and drawn.png in " << dir.path();
+}

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "pdf_engine/annotate/color.h"
+#include "pdf_engine/annotate/generated_look.h"
+#include "pdf_engine/annotate/geometry.h"
 #include "pdf_engine/annotate/placeholders.h"
+#include "pdf_engine/model/json_value.h"
 
 namespace pdf_engine::annotate {
 namespace {
@@ -43,6 +46,63 @@ TEST(SharedCases, Placeholders) {
     const std::string name = c.at("name").is_null() ? "" : c.at("name").get<std::string>();
     const std::string text = c.at("text");
     EXPECT_EQ(fill_placeholders(text, fields, name), c.at("expected").get<std::string>()) << text;
+  }
+}
+
+TEST(SharedCases, RotatedBounds) {
+  const auto cases = cases_of("rotated_bounds.json");
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases) {
+    std::optional<double> rotation;
+    if (!c.at("rotation").is_null()) rotation = c.at("rotation").get<double>();
+    const Box box = stamp_bbox(c.at("width"), c.at("height"), rotation);
+    const auto& want = c.at("box");
+    SCOPED_TRACE(c.dump());
+    EXPECT_NEAR(box.x0, want[0].get<double>(), 1e-6);
+    EXPECT_NEAR(box.y0, want[1].get<double>(), 1e-6);
+    EXPECT_NEAR(box.x1, want[2].get<double>(), 1e-6);
+    EXPECT_NEAR(box.y1, want[3].get<double>(), 1e-6);
+  }
+}
+
+TEST(SharedCases, DefaultSizes) {
+  const auto cases = cases_of("default_sizes.json");
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases) {
+    model::StampTemplate t;
+    t.fields.resize(c.at("fields").get<std::size_t>());
+    if (!c.at("width").is_null()) t.width = c.at("width").get<double>();
+    if (!c.at("height").is_null()) t.height = c.at("height").get<double>();
+    const Size size = placement_size(t);
+    EXPECT_EQ(size.width, c.at("expected").at("width").get<double>()) << c.dump();
+    EXPECT_EQ(size.height, c.at("expected").at("height").get<double>()) << c.dump();
+  }
+}
+
+// Without the keys whose value is null: the shared file lists only what is given.
+model::Json given_only(model::Json v) {
+  for (auto it = v.begin(); it != v.end();) {
+    it = it->is_null() ? v.erase(it) : std::next(it);
+  }
+  return v;
+}
+
+TEST(SharedCases, GeneratedLooks) {
+  const auto cases = cases_of("generated_looks.json");
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases) {
+    const model::StampTemplate t = model::template_from_value(model::Json::parse(c.at("template").dump()));
+    SCOPED_TRACE(t.id);
+    const auto elements = generated_elements(t);
+    const model::Json want = model::Json::parse(c.at("elements").dump());
+    ASSERT_EQ(elements.size(), want.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      // Compared as unordered objects, numbers by value.
+      EXPECT_EQ(nlohmann::json::parse(given_only(model::to_value(elements[i])).dump()),
+                nlohmann::json::parse(want[i].dump()))
+          << i;
+    }
+    EXPECT_EQ(look_of(t).size(), elements.size());
   }
 }
 

@@ -1,25 +1,29 @@
 import type { StampElement, StampField, StampTemplate } from "../ipc/records";
-import { darkenColor, lightenColor } from "./colors";
+import { darkenColor, isHexColor, lightenColor } from "./colors";
 
 export const DEFAULT_STAMP_WIDTH = 200;
 export const DEFAULT_STAMP_COLOR = "#5533cc";
 
-/** Height of a generated drawing: 40 without fields, else 36 + 18 per field + 10. */
+/** Height of a generated drawing (tests/shared_cases/default_sizes.json): 40 without fields, else 36 + 18 per field + 10. */
 export function defaultStampHeight(fields: StampField[]): number {
   if (fields.length === 0) return 40;
   return 36 + 18 * fields.length + 10;
 }
 
-/** The drawing generated for a template that has none of its own. */
+/**
+ * The drawing generated for a template that has none of its own, as the PDF writer draws it
+ * (tests/shared_cases/generated_looks.json): a see-through tint of the colour under a border in
+ * the colour; the name centred in bold, or a title over one line per field.
+ */
 export function defaultElements(template: StampTemplate): StampElement[] {
   const fields = template.fields ?? [];
   const w = template.width || DEFAULT_STAMP_WIDTH;
   const h = template.height || defaultStampHeight(fields);
-  const base = template.color || DEFAULT_STAMP_COLOR;
+  const base = isHexColor(template.color) ? template.color : DEFAULT_STAMP_COLOR;
   const text = darkenColor(base, 0.6);
-  const background = lightenColor(base, 0.92);
   const elements: StampElement[] = [
-    { type: "rect", x: 0, y: 0, w, h, fill: background, stroke: base, strokeWidth: 2.5 },
+    { type: "rect", x: 0, y: 0, w, h, fill: lightenColor(base, 0.7), opacity: 0.35 },
+    { type: "rect", x: 0, y: 0, w, h, stroke: base, strokeWidth: 2.5 },
   ];
   if (fields.length === 0) {
     elements.push({
@@ -28,7 +32,7 @@ export function defaultElements(template: StampTemplate): StampElement[] {
       y: h / 2 - 8,
       content: template.name,
       fontSize: 22,
-      fontFamily: "Poppins-Bold",
+      fontFamily: "Helvetica-Bold",
       color: text,
       align: "center",
     });
@@ -40,7 +44,7 @@ export function defaultElements(template: StampTemplate): StampElement[] {
     y: 14,
     content: template.name,
     fontSize: 16,
-    fontFamily: "Poppins-Bold",
+    fontFamily: "Helvetica-Bold",
     color: text,
   });
   fields.forEach((field, i) => {
@@ -50,7 +54,7 @@ export function defaultElements(template: StampTemplate): StampElement[] {
       y: 34 + 18 * i,
       content: `${field.label}: {{${field.key}}}`,
       fontSize: 9,
-      fontFamily: "Poppins",
+      fontFamily: "Helvetica",
       color: text,
     });
   });

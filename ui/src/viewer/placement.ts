@@ -4,6 +4,7 @@
 import type { StampTemplate } from "../ipc/records";
 import { normalizeTemplate } from "../preview/defaults";
 import { overlayBox, screenToPage, type Box } from "./geometry";
+import { rotatedBounds } from "../preview/frame";
 
 export interface PageSize {
   width: number;
@@ -27,12 +28,8 @@ export function placementSize(template: StampTemplate) {
 
 /** Width and height of the outline of a w × h box turned by `rotation` degrees. */
 export function turnedSize(width: number, height: number, rotation: number | null | undefined) {
-  const r = ((rotation ?? 0) * Math.PI) / 180;
-  const c = Math.abs(Math.cos(r));
-  const s = Math.abs(Math.sin(r));
-  // Round away the last bits so that 90° gives the exact swapped size.
-  const tidy = (v: number) => Math.round(v * 1e9) / 1e9;
-  return { width: tidy(width * c + height * s), height: tidy(width * s + height * c) };
+  const { bw, bh } = rotatedBounds(width, height, rotation ?? 0);
+  return { width: bw, height: bh };
 }
 
 function clampCentre(centre: number, half: number, extent: number): number {

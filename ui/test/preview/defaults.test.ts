@@ -16,17 +16,18 @@ describe("defaultStampHeight", () => {
 });
 
 describe("defaultElements", () => {
-  it("draws a framed, centred name for a template without fields", () => {
+  it("draws a see-through tint, a border and a centred name for a template without fields", () => {
     const t: StampTemplate = { id: "a", name: "Paid", fields: [], color: "#5533cc", width: 200 };
     expect(defaultElements(t)).toEqual([
-      { type: "rect", x: 0, y: 0, w: 200, h: 40, fill: "#f1effb", stroke: "#5533cc", strokeWidth: 2.5 },
+      { type: "rect", x: 0, y: 0, w: 200, h: 40, fill: "#ccc2f0", opacity: 0.35 },
+      { type: "rect", x: 0, y: 0, w: 200, h: 40, stroke: "#5533cc", strokeWidth: 2.5 },
       {
         type: "text",
         x: 100,
         y: 12,
         content: "Paid",
         fontSize: 22,
-        fontFamily: "Poppins-Bold",
+        fontFamily: "Helvetica-Bold",
         color: "#331f7a",
         align: "center",
       },
@@ -41,19 +42,19 @@ describe("defaultElements", () => {
       color: "",
     };
     const elements = defaultElements(t);
-    expect(elements[0]).toMatchObject({ type: "rect", w: 200, h: 82, stroke: "#5533cc" });
-    expect(elements[1]).toEqual({
+    expect(elements[1]).toMatchObject({ type: "rect", w: 200, h: 82, stroke: "#5533cc" });
+    expect(elements[2]).toEqual({
       type: "text",
       x: 10,
       y: 14,
       content: "Approved",
       fontSize: 16,
-      fontFamily: "Poppins-Bold",
+      fontFamily: "Helvetica-Bold",
       color: "#331f7a",
     });
-    expect(elements.slice(2)).toEqual([
-      { type: "text", x: 10, y: 34, content: "Date: {{date}}", fontSize: 9, fontFamily: "Poppins", color: "#331f7a" },
-      { type: "text", x: 10, y: 52, content: "By: {{by}}", fontSize: 9, fontFamily: "Poppins", color: "#331f7a" },
+    expect(elements.slice(3)).toEqual([
+      { type: "text", x: 10, y: 34, content: "Date: {{date}}", fontSize: 9, fontFamily: "Helvetica", color: "#331f7a" },
+      { type: "text", x: 10, y: 52, content: "By: {{by}}", fontSize: 9, fontFamily: "Helvetica", color: "#331f7a" },
     ]);
   });
 
@@ -80,7 +81,7 @@ describe("normalizeTemplate", () => {
     const n = normalizeTemplate(t);
     expect(n.width).toBe(200);
     expect(n.height).toBe(64);
-    expect(n.elements).toHaveLength(3);
+    expect(n.elements).toHaveLength(4);
     expect(t.elements).toBe(elements);
   });
 });

@@ -3,6 +3,13 @@
 import { describe, expect, it } from "vitest";
 import colorCases from "../../../tests/shared_cases/colors.json";
 import placeholderCases from "../../../tests/shared_cases/placeholders.json";
+import rotatedCases from "../../../tests/shared_cases/rotated_bounds.json";
+import sizeCases from "../../../tests/shared_cases/default_sizes.json";
+import lookCases from "../../../tests/shared_cases/generated_looks.json";
+import type { StampTemplate } from "../../src/ipc/records";
+import { defaultElements, normalizeTemplate } from "../../src/preview/defaults";
+import { previewFrame, rotatedBounds } from "../../src/preview/frame";
+import { placementSize, turnedSize } from "../../src/viewer/placement";
 import { darkenColor, linePaint, parseColor, shapePaint, textPaint } from "../../src/preview/colors";
 import { fillPlaceholders } from "../../src/preview/placeholders";
 
@@ -25,4 +32,54 @@ describe("shared colour cases", () => {
     // The derived shades of the generated look exist only for colours.
     if (!rgb) expect(darkenColor(text, 0.6)).toBe(text);
   });
+});
+
+describe("shared rotated bounds", () => {
+  it.each(rotatedCases.cases.map((c) => [c.width, c.height, c.rotation, c.box] as const))(
+    "%d x %d turned by %j spans %j",
+    (width, height, rotation, box) => {
+      const [x0, y0, x1, y1] = box;
+      const { bw, bh } = rotatedBounds(width, height, rotation ?? 0);
+      expect(bw).toBeCloseTo(x1 - x0, 5);
+      expect(bh).toBeCloseTo(y1 - y0, 5);
+      // The preview's view box and the placement's turned outline are the same box.
+      const frame = previewFrame(width, height, 1, rotation);
+      [x0, y0, x1 - x0, y1 - y0].forEach((v, i) => expect(frame.viewBox[i]).toBeCloseTo(v, 5));
+      const turned = turnedSize(width, height, rotation);
+      expect(turned.width).toBeCloseTo(x1 - x0, 5);
+      expect(turned.height).toBeCloseTo(y1 - y0, 5);
+    },
+  );
+});
+
+const template = (fields: number, width: number | null, height: number | null): StampTemplate => ({
+  id: "t",
+  name: "T",
+  color: "#5533cc",
+  fields: Array.from({ length: fields }, (_, i) => ({ key: `k${i}`, label: `L${i}`, field_type: "text", default_value: "" })),
+  width,
+  height,
+});
+
+describe("shared default sizes", () => {
+  it.each(sizeCases.cases.map((c) => [c.fields, c.width, c.height, c.expected] as const))(
+    "%d fields, width %j, height %j: placed at %j",
+    (fields, width, height, expected) => {
+      const t = template(fields, width, height);
+      // The stamp dropped, the ghost dragged and the drawing generated all have this size.
+      expect(placementSize(t)).toEqual(expected);
+      const n = normalizeTemplate(t);
+      expect({ width: n.width, height: n.height }).toEqual(expected);
+      expect(defaultElements(t)[0]).toMatchObject({ w: expected.width, h: expected.height });
+    },
+  );
+});
+
+describe("shared generated looks", () => {
+  it.each(lookCases.cases.map((c) => [c.template.id, c.template, c.elements] as const))(
+    "%s",
+    (_id, t, elements) => {
+      expect(defaultElements(t as StampTemplate)).toEqual(elements);
+    },
+  );
 });
