@@ -3,6 +3,9 @@
 #include <exception>
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "pdf_engine/document/document_io.h"
 #include "pdf_engine/model/json.h"
@@ -33,18 +36,16 @@ std::vector<model::SaveStamp> read_own_stamps(const std::filesystem::path& path)
 
 std::vector<model::SaveStamp> read_own_stamps(QPDF& doc) {
   std::vector<model::SaveStamp> out;
-  std::vector<QPDFObjectHandle> pages;
+  std::vector<QPDFPageObjectHelper> pages;
   try {
-    pages = doc.getAllPages();
+    pages = QPDFPageDocumentHelper(doc).getAllPages();
   } catch (const std::exception&) {
     return out;
   }
   for (size_t i = 0; i < pages.size(); ++i) {
     try {
-      auto annots = pages[i].getKey("/Annots");
-      if (!annots.isArray()) continue;
-      for (int k = 0; k < annots.getArrayNItems(); ++k) {
-        if (auto s = own_stamp(annots.getArrayItem(k), i)) out.push_back(std::move(*s));
+      for (QPDFAnnotationObjectHelper& annot : pages[i].getAnnotations()) {
+        if (auto s = own_stamp(annot.getObjectHandle(), i)) out.push_back(std::move(*s));
       }
     } catch (const std::exception&) {
       // an unreadable /Annots holds none of ours
