@@ -7,14 +7,12 @@
 #include <set>
 
 #include <qpdf/Pl_Discard.hh>
+#include <qpdf/Constants.h>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
 
 namespace pdf_engine::flatten {
 namespace {
-
-// Annotation flags that keep an annotation off the screen (PDF /F bits 2 and 6).
-constexpr long long kHidden = 1 << 1;
-constexpr long long kNoView = 1 << 5;
 
 std::optional<double> number(QPDF& doc, QPDFObjectHandle obj) {
   if (!obj.isInteger() && !obj.isReal()) return std::nullopt;
@@ -52,11 +50,12 @@ std::optional<FlattenedAnnotation> collect(QPDF& doc, QPDFObjectHandle ref) {
   if (!ref.isIndirect()) return std::nullopt;
   QPDFObjectHandle annot = ref;
   if (!annot.isDictionary()) return std::nullopt;
+  // Checked as a name first: the helper's getSubtype() warns on the document for anything else.
   QPDFObjectHandle subtype = annot.getKey("/Subtype");
   if (!subtype.isName() || subtype.getName() != "/Stamp") return std::nullopt;
-
-  QPDFObjectHandle flags = annot.getKey("/F");
-  if (flags.isInteger() && (flags.getIntValue() & (kHidden | kNoView)) != 0) return std::nullopt;
+  QPDFAnnotationObjectHelper helper(annot);
+  // Kept off the screen: Hidden or NoView.
+  if ((helper.getFlags() & (an_hidden | an_no_view)) != 0) return std::nullopt;
 
   auto rect = numbers<4>(doc, annot.getKey("/Rect"));
   if (!rect) return std::nullopt;
