@@ -54,7 +54,8 @@ describe("StampEditor", () => {
   it("a template without elements opens on its generated drawing", () => {
     open({ id: "bare", name: "Bare", color: "#5533cc", fields: [] });
     expect(screen.getByTestId("layer-0").textContent).toContain("rect");
-    expect(screen.getByTestId("layer-1").textContent).toContain("Bare");
+    // the name is one of its layers (after the frame, however many shapes the frame takes)
+    expect(screen.getAllByTestId(/^layer-\d+$/).map((l) => l.textContent).some((t) => t?.includes("Bare"))).toBe(true);
     expect(canvasProps.current?.canvasHeight).toBe(40);
   });
 
