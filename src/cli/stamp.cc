@@ -9,6 +9,8 @@
 // would write; every input is attempted. What is printed per input: stamp_report.h. A progress
 // line goes to standard error while it is a terminal. Exit status: 0 when every input was
 // written, 1 when any failed (or lost a stamp), 2 for a usage error.
+#include <malloc.h>
+
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -136,8 +138,15 @@ int stamp_all(const std::vector<std::filesystem::path>& sources,
               std::ostream& out, std::ostream& err) {
   ProgressLine progress(err, &err == &std::cerr && stderr_is_terminal(), sources.size());
   StampReport report(out, progress, o.json, sources.size());
+  // One file after another in one process: the memory freed after a file is kept for the next
+  // instead of being handed back to the system and asked for again each time (each hand-back
+  // flushes address translations on every processor, which cost more than the stamping).
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  ::mallopt(M_MMAP_THRESHOLD, 16 << 20);
   try {
-    commands::batch::stamp_in_parallel(sources, outputs, stamps, o.flatten, {.jobs = o.jobs},
+    // Many outputs are made durable together: one fsync per file costs more than the stamping.
+    commands::batch::stamp_in_parallel(sources, outputs, stamps, o.flatten,
+                                       {.jobs = o.jobs, .durable_in_groups = true},
                                        [&](const commands::batch::FileResult& r) { report.add(r); });
   } catch (const std::exception& e) {  // printing failed (a closed pipe, a full disk)
     progress.finish("");

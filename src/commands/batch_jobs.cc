@@ -3,6 +3,8 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <set>
@@ -11,11 +13,16 @@
 
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/flatten/flatten.h"
+#include "util/atomic_file.h"
 
 namespace commands::batch {
 namespace fs = std::filesystem;
 
 namespace {
+
+// How many finished files, or how long, a worker lets wait before making them durable together.
+constexpr std::size_t kGroupFiles = 32;
+constexpr std::chrono::milliseconds kGroupWait{200};
 
 // Whether two entries of `outputs` name the same path (compared as absolute, normalised text).
 bool has_repeated_output(const std::vector<fs::path>& outputs) {
@@ -74,35 +81,69 @@ std::size_t stamp_in_parallel(const std::vector<fs::path>& sources, const std::v
   std::mutex report_mutex;
   std::exception_ptr report_failure;  // the first exception thrown by on_done
 
+  // With durable_in_groups, each worker makes its outputs durable in groups
+  // (util::CommitGroup): a file is reported done once its group is committed, after at most
+  // kGroupFiles files or kGroupWait, and when the worker runs out of work. Without, every group
+  // is one file, committed at once.
+  const auto report = [&](const FileResult& r) {
+    std::lock_guard lock(report_mutex);
+    if (report_failure || !on_done) return;
+    try {
+      on_done(r);
+    } catch (...) {
+      report_failure = std::current_exception();
+    }
+  };
   const auto work = [&] {
+    util::CommitGroup group;
+    std::vector<std::pair<FileResult, std::size_t>> waiting;  // result, its write in the group
+    std::chrono::steady_clock::time_point first_waiting;
+    const auto commit = [&] {
+      const auto outcome = group.commit();
+      for (auto& [r, write] : waiting) {
+        if (r.ok && write < outcome.size() && outcome[write]) {
+          r.ok = false;
+          r.notices.clear();
+          r.error = (flatten ? "Failed to save flattened PDF: " : "Failed to save PDF: ") + outcome[write]->describe();
+        }
+        report(r);
+      }
+      waiting.clear();
+    };
     for (;;) {
-      if (options.cancel && options.cancel->load()) return;
+      bool stop = options.cancel && options.cancel->load();
       {
         std::lock_guard lock(report_mutex);
-        if (report_failure) return;
+        if (report_failure) stop = true;
       }
-      const std::size_t i = next.fetch_add(1);
-      if (i >= count) return;
+      const std::size_t i = stop ? count : next.fetch_add(1);
+      if (i >= count) break;
       if (options.on_start) {
         std::lock_guard lock(report_mutex);
-        if (report_failure) return;
+        if (report_failure) break;
         try {
           options.on_start(i);
         } catch (...) {
           report_failure = std::current_exception();
-          return;
+          break;
         }
       }
-      FileResult r = stamp_one(i, sources[i], outputs[i], stamps, flatten);
+      const std::size_t before = group.size();
+      FileResult r;
+      {
+        util::CommitGroup::Use use(group);
+        r = stamp_one(i, sources[i], outputs[i], stamps, flatten);
+      }
       processed.fetch_add(1);
-      std::lock_guard lock(report_mutex);
-      if (report_failure || !on_done) continue;
-      try {
-        on_done(r);
-      } catch (...) {
-        report_failure = std::current_exception();
+      if (waiting.empty()) first_waiting = std::chrono::steady_clock::now();
+      // A file that was written has its write in the group; a failed one has none.
+      waiting.push_back({std::move(r), group.size() > before ? group.size() - 1 : SIZE_MAX});
+      if (!options.durable_in_groups || waiting.size() >= kGroupFiles ||
+          std::chrono::steady_clock::now() - first_waiting >= kGroupWait) {
+        commit();
       }
     }
+    commit();
   };
 
   // The calling thread is one of the workers; a worker that cannot be started leaves the work

@@ -34,6 +34,11 @@ struct JobOptions {
   // When set, called with a file's index just before the file is started, from the worker
   // that takes it; never at the same time as another call of on_start or on_done.
   std::function<void(std::size_t index)> on_start;
+  // When true, each worker makes its outputs durable together in small groups
+  // (util::CommitGroup) instead of one fsync per file: much faster for many small files, but a
+  // file is reported (on_done) only once its group is committed, up to 32 files or 200 ms
+  // after it was written.
+  bool durable_in_groups = false;
 };
 
 // The processors this process may run on (its CPU affinity), at least 1.
@@ -41,7 +46,8 @@ unsigned default_jobs();
 
 // Stamps sources[i] into outputs[i] (the two lists have the same length) through the
 // annotation writer or, with `flatten`, flattening. on_done is called once per processed file,
-// from the worker that did it, never two calls at once, in the order the files finish. When two
+// from the worker that did it, never two calls at once, in the order the files finish, once the
+// file is in place (see durable_in_groups). When two
 // entries have the same output, the batch runs on one worker, in order, so that the later file
 // wins as in a serial run. Returns the number of files processed (less than the count only when
 // cancelled). Checks on the whole batch (an output that is a source) are the caller's, before.

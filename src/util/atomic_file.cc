@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace util {
 namespace {
@@ -97,15 +102,13 @@ void fsync_path(const std::filesystem::path& p, const std::filesystem::path& tar
   if (::close(owner.release()) != 0) throw FileError(target, errno_text(errno));
 }
 
+void fsync_directory(const std::filesystem::path& dir);
+
 void rename_into_place(const std::filesystem::path& temp, const std::filesystem::path& target) {
   if (::rename(temp.c_str(), target.c_str()) != 0) throw FileError(target, errno_text(errno));
   // Makes the rename itself durable. The new content is in place already; a failure here
   // cannot be undone and is not reported.
-  int dfd = ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  fsync_directory(directory_of(target));
 }
 
 // Writing to a symbolic link replaces the file it points to, as writing in place would; the
@@ -120,6 +123,35 @@ std::filesystem::path resolve_target(const std::filesystem::path& requested) {
 }
 
 constexpr std::size_t kBufferSize = 1 << 16;
+
+// The group write_file_atomic leaves its files in on this thread, if any.
+thread_local CommitGroup* current_group = nullptr;
+
+// Removes stale temporary files from `dir` unless this process did so within kStaleTempAge:
+// scanning a large folder for every file of a batch written into it would cost more than the
+// writes.
+void sweep_once(const std::filesystem::path& dir) {
+  static std::mutex mutex;
+  static std::map<std::filesystem::path, std::chrono::steady_clock::time_point> swept;
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(mutex);
+    auto [it, fresh] = swept.try_emplace(dir, now);
+    if (!fresh) {
+      if (now - it->second < kStaleTempAge) return;
+      it->second = now;
+    }
+  }
+  remove_stale_temp_files(dir);
+}
+
+void fsync_directory(const std::filesystem::path& dir) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
 
 }  // namespace
 
@@ -166,6 +198,42 @@ void TempFile::write_through(std::string_view bytes) {
   }
 }
 
+std::uint64_t TempFile::copy_from(int in, std::uint64_t length) {
+  flush();
+  std::uint64_t copied = 0;
+  bool kernel = true;
+  std::string buffer;
+  while (copied < length) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - copied, 1 << 30));
+    ssize_t n;
+    if (kernel) {
+      n = ::copy_file_range(in, nullptr, fd_, nullptr, want, 0);
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        kernel = false;  // not between these files: copy through memory
+        continue;
+      }
+    } else {
+      if (buffer.empty()) buffer.resize(kBufferSize);
+      n = ::read(in, buffer.data(), std::min(want, buffer.size()));
+      if (n > 0) write_through(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    if (n == 0) break;
+    copied += static_cast<std::uint64_t>(n);
+  }
+  return copied;
+}
+
+int TempFile::flush_and_release() {
+  flush();
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
 void TempFile::finish() {
   flush();
   if (::fsync(fd_) != 0) fail(errno);
@@ -194,19 +262,75 @@ void remove_stale_temp_files(const std::filesystem::path& dir, std::chrono::seco
 void write_file_atomic(const std::filesystem::path& requested,
                        const std::function<void(TempFile&)>& fill) {
   const std::filesystem::path target = resolve_target(requested);
-  remove_stale_temp_files(directory_of(target));
+  sweep_once(directory_of(target));
   int fd = -1;
   const auto temp = make_temp(target, fd);
   TempFile file(fd, requested);
   try {
     if (::fchmod(fd, mode_for(target)) != 0) file.fail(errno);
     fill(file);
+    if (current_group) {
+      current_group->add({file.flush_and_release(), temp, target, requested});
+      return;
+    }
     file.finish();
     rename_into_place(temp, target);
   } catch (...) {
     ::unlink(temp.c_str());
     throw;
   }
+}
+
+CommitGroup::Use::Use(CommitGroup& group) : previous_(current_group) { current_group = &group; }
+
+CommitGroup::Use::~Use() { current_group = previous_; }
+
+CommitGroup::~CommitGroup() {
+  for (const auto& w : waiting_) {
+    ::close(w.fd);
+    ::unlink(w.temp.c_str());
+  }
+}
+
+std::vector<std::optional<FileError>> CommitGroup::commit() {
+  std::vector<Waiting> waiting = std::move(waiting_);
+  waiting_.clear();
+  std::vector<std::optional<FileError>> outcome(waiting.size());
+  std::vector<int> err(waiting.size(), 0);
+  // The flushes run side by side: they wait on the disk, not on the processor.
+  {
+    constexpr std::size_t kFlushers = 8;
+    std::atomic<std::size_t> next{0};
+    auto flush = [&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < waiting.size();) {
+        if (::fsync(waiting[i].fd) != 0) err[i] = errno;
+        if (::close(waiting[i].fd) != 0 && !err[i]) err[i] = errno;
+      }
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t k = 1; k < std::min(kFlushers, waiting.size()); ++k) {
+      try {
+        helpers.emplace_back(flush);
+      } catch (const std::system_error&) {
+        break;  // the others do the work
+      }
+    }
+    flush();
+  }  // joined
+  std::set<std::filesystem::path> directories;
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    const auto& w = waiting[i];
+    if (!err[i] && ::rename(w.temp.c_str(), w.target.c_str()) != 0) err[i] = errno;
+    if (err[i]) {
+      ::unlink(w.temp.c_str());
+      outcome[i] = FileError(w.requested, errno_text(err[i]));
+    } else {
+      directories.insert(directory_of(w.target));
+    }
+  }
+  // Makes the renames durable; as for a single write, a failure here is not reported.
+  for (const auto& dir : directories) fsync_directory(dir);
+  return outcome;
 }
 
 void write_file_atomic(const std::filesystem::path& target, std::string_view content) {
@@ -216,7 +340,7 @@ void write_file_atomic(const std::filesystem::path& target, std::string_view con
 void replace_file_atomic(const std::filesystem::path& requested,
                          const std::function<void(const std::filesystem::path& temp)>& write) {
   const std::filesystem::path target = resolve_target(requested);
-  remove_stale_temp_files(directory_of(target));
+  sweep_once(directory_of(target));
   int fd = -1;
   const auto temp = make_temp(target, fd);
   ::close(fd);

@@ -6,18 +6,25 @@
 // checked before the rename; on any failure the target keeps its old content (or stays
 // absent) and the temporary file is removed.
 //
-// Temporary files are named "." + the target's name + ".tmp-" + six characters. A write into a
-// directory first removes such files there that are older than kStaleTempAge (left by a
-// process that was killed while writing); nothing else is ever removed.
+// Temporary files are named "." + the target's name + ".tmp-" + six characters. The first write
+// into a directory (and again once kStaleTempAge has passed) first removes such files there
+// that are older than kStaleTempAge (left by a process that was killed while writing); nothing
+// else is ever removed.
+//
+// Many files written in a row (a batch) can be made durable together through a CommitGroup,
+// which saves most of the cost of flushing each file on its own; see below.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace util {
 
@@ -52,6 +59,10 @@ class TempFile {
   void write(const void* data, std::size_t size) {
     write(std::string_view(static_cast<const char*>(data), size));
   }
+  // Appends the next `length` bytes read from the open file `fd` (from its current position),
+  // copied by the kernel where it can. Returns how many were copied: fewer only when the file
+  // ended first. A read failure throws FileError naming the target as well.
+  std::uint64_t copy_from(int fd, std::uint64_t length);
 
  private:
   friend void write_file_atomic(const std::filesystem::path&,
@@ -61,6 +72,8 @@ class TempFile {
   void write_through(std::string_view bytes);
   // Flushes, fsyncs and closes, checking each.
   void finish();
+  // Flushes and hands over the descriptor (to a CommitGroup, which fsyncs and closes it).
+  int flush_and_release();
   [[noreturn]] void fail(int err) const;
 
   int fd_;
@@ -68,11 +81,58 @@ class TempFile {
   std::string buffer_;
 };
 
+// Atomic writes made durable together. While a CommitGroup is in use on a thread
+// (CommitGroup::Use), write_file_atomic on that thread stops short of the rename: the complete
+// temporary file (written and flushed, not yet fsynced) waits in the group, and the target is
+// not touched yet. commit() then fsyncs every waiting file, several at once (the file system
+// joins flushes that arrive together into fewer journal commits), renames each fsynced file
+// over its target in the order they were written, and fsyncs each target directory once. So a
+// file is never renamed into place before its data is on disk. Files not committed when the
+// group is destroyed are removed, their targets untouched.
+class CommitGroup {
+ public:
+  CommitGroup() = default;
+  CommitGroup(const CommitGroup&) = delete;
+  CommitGroup& operator=(const CommitGroup&) = delete;
+  ~CommitGroup();
+
+  // Installs the group for write_file_atomic on the calling thread while it lives (one group
+  // per thread at a time; the previous one is restored after).
+  class Use {
+   public:
+    explicit Use(CommitGroup& group);
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    ~Use();
+
+   private:
+    CommitGroup* previous_;
+  };
+
+  // Writes waiting.
+  std::size_t size() const { return waiting_.size(); }
+
+  // The outcome of each waiting write, in the order written: nullopt when the file is in place,
+  // else the failure (its temporary file removed, the target as it was). Empties the group.
+  std::vector<std::optional<FileError>> commit();
+
+ private:
+  friend void write_file_atomic(const std::filesystem::path&,
+                                const std::function<void(TempFile&)>&);
+  struct Waiting {
+    int fd;
+    std::filesystem::path temp, target, requested;
+  };
+  void add(Waiting w) { waiting_.push_back(std::move(w)); }
+  std::vector<Waiting> waiting_;
+};
+
 // Writes `content` to `target` atomically. Throws FileError.
 void write_file_atomic(const std::filesystem::path& target, std::string_view content);
 
 // Writes what `fill` puts into the TempFile to `target` atomically: the data is flushed,
-// fsynced and closed (each result checked) before the rename. If `fill` throws, the temporary
+// fsynced and closed (each result checked) before the rename. With a CommitGroup in use on this
+// thread, the fsync and the rename wait for its commit(). If `fill` throws, the temporary
 // file is removed and the exception propagates unchanged; the target is untouched. Throws
 // FileError for failures of its own.
 void write_file_atomic(const std::filesystem::path& target,

@@ -53,13 +53,17 @@ TEST(BatchJobs, AnyNumberOfWorkersWritesTheSameBytesAndAttemptsEveryFile) {
   const auto in = make_inputs(dir.path());
   for (bool flatten : {false, true}) {
     std::vector<std::string> reference;  // jobs = 1
-    for (unsigned jobs : {1u, 3u, 8u, 0u}) {
-      const fs::path out = dir / ("out-" + std::to_string(jobs) + (flatten ? "-flat" : ""));
+    // Outputs made durable one by one, or in groups (as the command line does).
+    for (const auto [jobs, grouped] : {std::pair{1u, false}, {3u, false}, {8u, false}, {0u, false},
+                                       {1u, true}, {3u, true}}) {
+      SCOPED_TRACE(grouped ? "grouped" : "one by one");
+      const fs::path out = dir / ("out-" + std::to_string(jobs) + (flatten ? "-flat" : "") + (grouped ? "-g" : ""));
       fs::create_directories(out);
       const auto outputs = output_paths(in, out);
       std::set<std::size_t> seen;
       std::vector<FileResult> results(in.size());
-      const std::size_t n = stamp_in_parallel(in, outputs, stamps(), flatten, {.jobs = jobs},
+      const std::size_t n = stamp_in_parallel(in, outputs, stamps(), flatten,
+                                              {.jobs = jobs, .durable_in_groups = grouped},
                                               [&](const FileResult& r) {
                                                 EXPECT_TRUE(seen.insert(r.index).second) << r.index;
                                                 results.at(r.index) = r;
@@ -78,13 +82,16 @@ TEST(BatchJobs, AnyNumberOfWorkersWritesTheSameBytesAndAttemptsEveryFile) {
         }
         ASSERT_TRUE(r.ok) << r.error;
         const std::string bytes = util::read_file(outputs[i]);
-        if (jobs == 1) {
+        if (jobs == 1 && !grouped) {
           EXPECT_TRUE(fixtures::qpdf_check(outputs[i])) << outputs[i];
           reference.push_back(bytes);
         } else {
           EXPECT_EQ(bytes, reference.at(i < 4 ? i : i - 1)) << "jobs " << jobs << ", file " << i;
         }
       }
+      std::size_t files = 0;  // the outputs and nothing else: no temporary file is left
+      for ([[maybe_unused]] const auto& e : fs::directory_iterator(out)) ++files;
+      EXPECT_EQ(files, in.size() - 1);
     }
   }
 }

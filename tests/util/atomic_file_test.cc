@@ -1,8 +1,10 @@
 // Whole-file replacement: the target changes only when the new content is complete.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -190,6 +192,72 @@ TEST(AtomicFile, StaleTemporaryFilesOfOursAreRemovedByTheNextWrite) {
             (std::vector<std::string>{".dir.tmp-AAAAAA", ".doc.pdf.tmp-a1B2c$", ".doc.pdf.tmp-abc",
                                       ".doc.pdf.tmp-x9y8z7", "doc.pdf.tmp-a1B2c3", "new.pdf",
                                       "notes.txt"}));
+}
+
+TEST(CommitGroup, FilesReachTheirTargetsOnlyWhenCommittedAndAFailureStaysWithItsFile) {
+  fixtures::TempDir dir;
+  write_file_atomic(dir / "a.txt", "old");
+  fs::create_directories(dir / "taken" / "inside");  // a target that cannot be replaced
+  CommitGroup group;
+  {
+    CommitGroup::Use use(group);
+    write_file_atomic(dir / "a.txt", "new a");
+    write_file_atomic(dir / "b.txt", "new b");
+    write_file_atomic(dir / "taken", "never");
+    write_file_atomic(dir / "b.txt", "newer b");  // the later write of a target wins
+  }
+  write_file_atomic(dir / "c.txt", "at once");  // outside the group: in place at once
+  EXPECT_EQ(group.size(), 4u);
+  EXPECT_EQ(read_file(dir / "a.txt"), "old");
+  EXPECT_FALSE(fs::exists(dir / "b.txt"));
+  EXPECT_EQ(read_file(dir / "c.txt"), "at once");
+
+  const auto outcome = group.commit();
+  ASSERT_EQ(outcome.size(), 4u);
+  EXPECT_FALSE(outcome[0]);
+  EXPECT_FALSE(outcome[1]);
+  ASSERT_TRUE(outcome[2]);
+  EXPECT_EQ(outcome[2]->path(), dir / "taken");
+  EXPECT_FALSE(outcome[3]);
+  EXPECT_EQ(group.size(), 0u);
+  EXPECT_EQ(read_file(dir / "a.txt"), "new a");
+  EXPECT_EQ(read_file(dir / "b.txt"), "newer b");
+  EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "taken"}));
+
+  // A group given up before its commit leaves every target as it was and no temporary file.
+  {
+    CommitGroup dropped;
+    CommitGroup::Use use(dropped);
+    write_file_atomic(dir / "a.txt", "lost");
+    write_file_atomic(dir / "d.txt", "lost");
+  }
+  EXPECT_EQ(read_file(dir / "a.txt"), "new a");
+  EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "taken"}));
+}
+
+TEST(AtomicFile, CopyFromTakesTheRestOfAnOpenFileAndSaysWhenItEndsEarly) {
+  fixtures::TempDir dir;
+  std::string source;
+  for (int i = 0; i < 100000; ++i) source += static_cast<char>('a' + i % 26);
+  write_file_atomic(dir / "source", source);
+  struct Case {
+    std::uint64_t skip, length, copied;
+  } cases[] = {{0, 100000, 100000}, {10, 500, 500}, {99990, 500, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.skip);
+    const int fd = ::open((dir / "source").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, static_cast<off_t>(c.skip), SEEK_SET), static_cast<off_t>(c.skip));
+    std::uint64_t copied = 0;
+    write_file_atomic(dir / "out", [&](TempFile& f) {
+      f.write("<");
+      copied = f.copy_from(fd, c.length);
+      f.write(">");
+    });
+    ::close(fd);
+    EXPECT_EQ(copied, c.copied);
+    EXPECT_EQ(read_file(dir / "out"), "<" + source.substr(c.skip, c.copied) + ">");
+  }
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
+#include <qpdf/FileInputSource.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -21,10 +24,27 @@
 namespace pdf_engine::document {
 namespace {
 
+// Files up to this size are read whole into memory and parsed from there: the reader's many
+// small seeks then cost no system calls (a batch of small files spent more time seeking than
+// stamping). Larger files are read from the disk as the reader needs them.
+constexpr off_t kReadWhole = 256 * 1024;
+
+// Reads `size` bytes of `fd` into memory; false when the file turned out shorter or unreadable.
+bool read_whole(int fd, unsigned char* out, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, out + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 // Opens the source for reading. Opened without blocking, so that a FIFO without a writer is
 // refused at once instead of waiting for ever; anything but a regular file is refused. The
 // texts read like the reader's own ("open PATH: reason").
-FILE* open_source(const std::filesystem::path& source) {
+std::shared_ptr<InputSource> open_source(const std::filesystem::path& source) {
   auto fail = [&source](const std::string& reason) {
     throw std::runtime_error("open " + source.string() + ": " + reason);
   };
@@ -42,13 +62,21 @@ FILE* open_source(const std::filesystem::path& source) {
              flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     problem = std::generic_category().message(errno);
   }
+  if (problem.empty() && info.st_size <= kReadWhole) {
+    auto buffer = std::make_unique<Buffer>(static_cast<size_t>(info.st_size));
+    if (read_whole(fd, buffer->getBuffer(), buffer->getSize())) {
+      ::close(fd);
+      return std::make_shared<BufferInputSource>(source.string(), buffer.release(), /*own_memory=*/true);
+    }
+    if (::lseek(fd, 0, SEEK_SET) != 0) problem = std::generic_category().message(errno);  // read as it comes
+  }
   FILE* file = problem.empty() ? ::fdopen(fd, "rb") : nullptr;
   if (!file) {
     if (problem.empty()) problem = std::generic_category().message(errno);
     ::close(fd);
     fail(problem);
   }
-  return file;
+  return std::make_shared<FileInputSource>(source.c_str(), file, /*close_file=*/true);
 }
 
 // The writer's output, into the temporary file whose every write is checked.
@@ -70,9 +98,8 @@ std::unique_ptr<QPDF> load_document(const std::filesystem::path& source,
   // Recovered damage is not the user's business; what cannot be recovered throws.
   doc->setSuppressWarnings(true);
   try {
-    // The document owns the file from here on and closes it.
-    doc->processFile(source.c_str(), open_source(source), /*close_file=*/true,
-                     password ? password->c_str() : nullptr);
+    // The document owns the source (the file, or its bytes) from here on.
+    doc->processInputSource(open_source(source), password ? password->c_str() : nullptr);
     // A document without pages fails here, as a load error. The pages themselves are read
     // when they are used (page_tree.h), so that the cost follows the pages a save touches.
     if (PageTree(*doc).count() == 0) throw std::runtime_error("the document has no pages that can be read");

@@ -603,18 +603,8 @@ void IncrementalUpdate::write(const std::filesystem::path& target, const std::st
       int in_raw = ::open(source_.c_str(), O_RDONLY | O_CLOEXEC);
       if (in_raw < 0) throw SaveFailure(errno_text());
       Fd in(in_raw);
-      std::string buffer(1 << 20, '\0');
-      int64_t left = source_size_;
-      while (left > 0) {
-        ssize_t r = ::read(in.get(), buffer.data(), static_cast<size_t>(std::min<int64_t>(left, buffer.size())));
-        if (r < 0) {
-          if (errno == EINTR) continue;
-          throw SaveFailure(errno_text());
-        }
-        if (r == 0) throw SaveFailure("the source file changed while it was being saved");
-        out.write(buffer.data(), static_cast<size_t>(r));
-        left -= r;
-      }
+      const auto size = static_cast<uint64_t>(source_size_);
+      if (out.copy_from(in.get(), size) != size) throw SaveFailure("the source file changed while it was being saved");
       out.write(update);
     });
   } catch (const EngineError&) {
