@@ -4,6 +4,7 @@ import { errorText } from "../ipc/invoke";
 import type { DocumentInfo, StampTemplate } from "../ipc/records";
 import { windowOp } from "../ipc/windowOps";
 import { fileName } from "./documentName";
+import { needsPassword } from "./openErrors";
 import { frameReducer, initialFrameState, planOpen, type FrameAction, type FrameState } from "./state";
 import { useErrorToast } from "./useErrorToast";
 import { useNotice, type Notice } from "./useNotice";
@@ -68,7 +69,7 @@ export function useFrame(): FrameApi {
     try {
       applyOpened(await commands.open_pdf());
     } catch (error) {
-      showError(errorText(error));
+      if (!needsPassword(error)) showError(errorText(error));
     } finally {
       dispatch({ type: "setBusy", busy: false });
     }
@@ -98,7 +99,7 @@ export function useFrame(): FrameApi {
       try {
         applyOpened(await commands.open_pdf_direct({ path }));
       } catch (error) {
-        showError(`Could not open ${fileName(path)}: ${errorText(error)}`);
+        if (!needsPassword(error)) showError(`Could not open ${fileName(path)}: ${errorText(error)}`);
       } finally {
         dispatch({ type: "setBusy", busy: false });
       }

@@ -1,7 +1,8 @@
 import { useEffect, useState } from "react";
 import { PasswordDialog } from "../dialogs/PasswordDialog";
+import { needsPassword } from "../frame/openErrors";
 import { commands } from "../ipc/commands";
-import { listenEvent } from "../ipc/invoke";
+import { errorText, listenEvent } from "../ipc/invoke";
 
 export const PASSWORD_NEEDED_EVENT = "document-password-needed";
 
@@ -48,8 +49,10 @@ export function PasswordPrompt({ onUnlocked }: { onUnlocked: (path: string) => v
           await commands.unlock_pdf({ path, password });
           setPath(null);
           void onUnlocked(path);
-        } catch {
-          setError("That password is not right. Try again.");
+        } catch (failure) {
+          setError(
+            needsPassword(failure) ? "That password is not right. Try again." : errorText(failure),
+          );
         } finally {
           setBusy(false);
         }

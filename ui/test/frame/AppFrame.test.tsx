@@ -295,6 +295,24 @@ describe("AppFrame", () => {
     expect(screen.getByTestId("error-toast").textContent).toBe("Could not open x.txt: Failed to load PDF: not a PDF");
   });
 
+  it.each([
+    ["given at start", (w: Window) => (w as unknown as { __vellumark_open_at_start: (p: string) => Promise<void> }).__vellumark_open_at_start("/docs/locked.pdf")],
+    ["chosen in the open dialog", () => fireEvent.click(screen.getByText("Open PDF"))],
+  ])("asks for the password of a locked file %s with the dialog alone, no message beside it", async (_how, open) => {
+    // The core asks first (its event), then the open fails with its password text.
+    const locked = () => {
+      native!.emit("document-password-needed", { path: "/docs/locked.pdf" });
+      throw new Error("Failed to open PDF: Password required or incorrect password");
+    };
+    native = installNative(baseHandlers({ open_pdf_direct: locked, open_pdf: locked }));
+    render(<AppFrame />);
+    await act(async () => {
+      await open(window);
+    });
+    expect(screen.getByTestId("password-dialog").textContent).toContain("“locked.pdf” is protected");
+    expect(screen.queryByTestId("error-toast")).toBeNull();
+  });
+
   it("opens the feedback dialog on the support menu event and from the settings menu", async () => {
     native = installNative(baseHandlers({ get_app_version: () => "0.6.15" }));
     const { unmount } = render(<AppFrame />);

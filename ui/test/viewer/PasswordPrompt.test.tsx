@@ -27,7 +27,7 @@ describe("PasswordPrompt", () => {
       await act(async () => fireEvent.click(screen.getByTestId("password-submit")));
     };
     await type("guess");
-    expect(screen.getByTestId("password-error")).toBeTruthy();
+    expect(screen.getByTestId("password-error").textContent).toBe("That password is not right. Try again.");
     expect((screen.getByTestId("password-input") as HTMLInputElement).value).toBe("");
     expect(opened).not.toHaveBeenCalled();
     await type("secret");
@@ -37,6 +37,19 @@ describe("PasswordPrompt", () => {
       { path: "/docs/locked.pdf", password: "guess" },
       { path: "/docs/locked.pdf", password: "secret" },
     ]);
+  });
+
+  it("shows another failure in the dialog as the core words it", async () => {
+    native = installNative({
+      unlock_pdf: () => {
+        throw new Error("Failed to open PDF: No such file or directory");
+      },
+    });
+    render(<PasswordPrompt onUnlocked={() => {}} />);
+    act(() => emitWith(native!, { path: "/docs/gone.pdf" }));
+    fireEvent.change(screen.getByTestId("password-input"), { target: { value: "x" } });
+    await act(async () => fireEvent.click(screen.getByTestId("password-submit")));
+    expect(screen.getByTestId("password-error").textContent).toBe("Failed to open PDF: No such file or directory");
   });
 
   it.each([
