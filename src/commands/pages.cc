@@ -54,6 +54,12 @@ std::string get_page(DocumentCache& cache, const std::string& path, uint64_t pag
   return cache.page_image(path, page_index, scale);
 }
 
+std::string page_file(DocumentCache& cache, const std::string& path, uint64_t page_index,
+                      double scale, pdf_engine::render::ImageFormat format) {
+  use_password(cache, path);
+  return cache.page_file(path, page_index, scale, format);
+}
+
 std::string get_page(const std::string& path, uint64_t page_index, double scale) {
   DocumentCache cache;
   return get_page(cache, path, page_index, scale);

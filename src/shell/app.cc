@@ -19,6 +19,7 @@
 #include "bridge/automation.h"
 #include "commands/pages.h"
 #include "commands/pdf.h"
+#include "commands/page_address.h"
 #include "commands/render_service.h"
 #include "commands/settings.h"
 #include "commands/table.h"
@@ -28,6 +29,7 @@
 #include "shell/gobject.h"
 #include "shell/gtk_dialogs.h"
 #include "shell/main_thread.h"
+#include "shell/page_image_route.h"
 #include "shell/pool.h"
 #include "shell/scripted_dialogs.h"
 #include "shell/url_policy.h"
@@ -154,6 +156,7 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
   // 5. Run: the window, then the setup step (menu, bridge listener), then the main loop.
   auto window = std::make_shared<Window>(std::move(config), context, pool, opener, start_file);
   window->add_scheme_route(kStandardFontRoute, standard_font_route());
+  window->add_scheme_route(std::string(commands::kPageImageRoute), page_image_route(render));
   try {
     window->set_render_service(&render);
     window->create();

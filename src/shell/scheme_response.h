@@ -25,6 +25,11 @@ class SchemeResponse {
 
   void finish(int status, const char* reason, const std::string& mime_type, std::string body);
   void not_found() { finish(404, "Not Found", "text/plain; charset=utf-8", "Not Found"); }
+  // The whole address asked for (query included); "" once finished.
+  std::string uri() const {
+    const char* uri = request_ ? webkit_uri_scheme_request_get_uri(request_) : nullptr;
+    return uri ? uri : "";
+  }
 
  private:
   WebKitURISchemeRequest* request_;  // one reference, released when finished

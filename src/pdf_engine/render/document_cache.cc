@@ -11,6 +11,7 @@
 #include "pdf_engine/pdfium/error_text.h"
 #include "pdf_engine/render/page_image.h"
 #include "pdf_engine/render/pixel_size.h"
+#include "util/base64.h"
 
 namespace pdf_engine::render {
 namespace {
@@ -125,16 +126,22 @@ std::vector<pdfium::PageSize> DocumentCache::page_sizes(const std::filesystem::p
 
 std::string DocumentCache::page_image(const std::filesystem::path& path, uint64_t page_index,
                                       double scale) {
+  return util::base64_encode(page_file(path, page_index, scale, ImageFormat::Png));
+}
+
+std::string DocumentCache::page_file(const std::filesystem::path& path, uint64_t page_index,
+                                     double scale, ImageFormat format) {
   check_scale(scale);
   return with_document(path, [&](const Loaded& loaded, const std::string& identity) {
     if (page_index >= loaded.page_count || page_index > static_cast<uint64_t>(INT_MAX)) {
       throw PageOutOfRange(page_index);
     }
-    const ImageKey key{path.native(), identity, page_index, static_cast<double>(static_cast<float>(scale))};
+    const ImageKey key{path.native(), identity, page_index,
+                       static_cast<double>(static_cast<float>(scale)), format};
     if (auto cached = images_.get(key)) return std::move(*cached);
     const util::Pixels pixels =
         draw_page(library_->api(), *loaded.document, loaded.form->handle(), page_index, scale);
-    std::string image = page_image_text(pixels);
+    std::string image = encode_image(pixels, format);
     images_.put(key, image);
     return image;
   });

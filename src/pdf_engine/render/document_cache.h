@@ -27,7 +27,7 @@
 
 namespace pdf_engine::render {
 
-inline constexpr size_t kDefaultImageBudget = 48u << 20;  // bytes of Base64 PNG text
+inline constexpr size_t kDefaultImageBudget = 48u << 20;  // bytes of image files
 
 // The file's identity as text ("device:inode:size:mtime-ns"). Throws EngineError
 // "Failed to open PDF: " + the system's text when the file cannot be looked at.
@@ -46,8 +46,12 @@ class DocumentCache {
   // Every page's size in points, read without loading the pages.
   std::vector<pdfium::PageSize> page_sizes(const std::filesystem::path& path);
 
-  // The page as Base64 PNG text (page_image.h), from the image cache when it was made for the
-  // same file, page and scale. Throws EngineError with the user's text.
+  // The page as a file of `format` (image_format.h), from the image cache when it was made for
+  // the same file, page, scale and format. Throws EngineError with the user's text.
+  std::string page_file(const std::filesystem::path& path, uint64_t page_index, double scale,
+                        ImageFormat format);
+
+  // The page as Base64 PNG text (page_image.h): page_file in PNG, Base64-encoded.
   std::string page_image(const std::filesystem::path& path, uint64_t page_index, double scale);
 
   // The password used to open `path` from now on (kept in memory only); nullopt forgets it.

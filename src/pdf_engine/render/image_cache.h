@@ -9,14 +9,18 @@
 #include <string>
 #include <tuple>
 
+#include "pdf_engine/render/image_format.h"
+
 namespace pdf_engine::render {
 
-// What makes two page images the same: the file (path and identity), the page and the scale.
+// What makes two page images the same: the file (path and identity), the page, the scale and
+// the image's format.
 struct ImageKey {
   std::string path;
   std::string file_identity;
   uint64_t page_index = 0;
   double scale = 0;
+  ImageFormat format = ImageFormat::Png;
   auto operator<=>(const ImageKey&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include "pdf_engine/error.h"
 #include "pdf_engine/pdfium/document.h"
 #include "pdf_engine/pdfium/error_text.h"
+#include "pdf_engine/render/image_format.h"
 #include "pdf_engine/render/pixel_size.h"
 #include "util/base64.h"
 #include "util/image.h"
@@ -64,13 +65,7 @@ util::Pixels draw_page(const pdfium::Api& api, const pdfium::Document& document,
 }
 
 std::string page_image_text(const util::Pixels& pixels) {
-  std::string png;
-  try {
-    png = util::encode_png(pixels);
-  } catch (const util::ImageError& e) {
-    throw EngineError(std::string("Failed to encode PNG: ") + e.what());
-  }
-  return util::base64_encode(png);
+  return util::base64_encode(encode_image(pixels, ImageFormat::Png));
 }
 
 std::string render_page(const pdfium::Pdfium& pdfium, const std::filesystem::path& path,

@@ -58,7 +58,64 @@ std::string error_of(render::DocumentCache& cache, const fs::path& path, uint64_
   return "";
 }
 
+uint32_t le32(const std::string& b, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+// Reads a BMP of the one kind the cache writes (40-byte info header, 32-bit BGRA, rows stored
+// from the top), checking every header field, into RGBA pixels.
+util::Pixels read_bmp(const std::string& b) {
+  if (b.size() < 54 || b.substr(0, 2) != "BM") throw std::runtime_error("not a BMP");
+  if (le32(b, 2) != b.size()) throw std::runtime_error("wrong file size");
+  const uint32_t offset = le32(b, 10);
+  if (offset != 54 || le32(b, 14) != 40) throw std::runtime_error("unexpected header");
+  const int width = static_cast<int>(le32(b, 18));
+  const int height = -static_cast<int32_t>(le32(b, 22));  // negative: top-down
+  if (width <= 0 || height <= 0) throw std::runtime_error("not a top-down picture");
+  if ((le32(b, 26) & 0xFFFF) != 1 || (le32(b, 26) >> 16) != 32 || le32(b, 30) != 0) {
+    throw std::runtime_error("not 32-bit uncompressed");
+  }
+  const size_t bytes = static_cast<size_t>(width) * height * 4;
+  if (le32(b, 34) != bytes || b.size() != offset + bytes) throw std::runtime_error("wrong sizes");
+  util::Pixels p{width, height, 4, b.substr(offset)};
+  for (size_t i = 0; i < bytes; i += 4) std::swap(p.data[i], p.data[i + 2]);
+  return p;
+}
+
 }  // namespace
+
+TEST(DocumentCache, PageFilesInPngAndBmpCarryTheSamePixels) {
+  fixtures::TempDir dir;
+  // Four coloured quarters, so that a row order or channel order mistake shows.
+  fixtures::write_pdf(dir / "quarters.pdf",
+                      {{100, 60, {}, 0,
+                        "1 0 0 rg 0 30 50 30 re f 0 1 0 rg 50 30 50 30 re f "
+                        "0 0 1 rg 0 0 50 30 re f 1 1 0 rg 50 0 50 30 re f"}});
+  render::DocumentCache cache;
+  for (double scale : {1.0, 0.2, 2.5}) {
+    const std::string png = cache.page_file(dir / "quarters.pdf", 0, scale, render::ImageFormat::Png);
+    const std::string bmp = cache.page_file(dir / "quarters.pdf", 0, scale, render::ImageFormat::Bmp);
+    ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    const util::Pixels from_png = util::decode_image(png);
+    const util::Pixels from_bmp = read_bmp(bmp);
+    ASSERT_EQ(from_png.channels, 4);
+    EXPECT_EQ(from_bmp.width, from_png.width) << scale;
+    EXPECT_EQ(from_bmp.height, from_png.height) << scale;
+    EXPECT_TRUE(from_bmp.data == from_png.data) << scale;
+    const int w = from_png.width, h = from_png.height;
+    EXPECT_EQ(colour_at(from_bmp, w / 4, h / 4), "255,0,0") << scale;  // top left
+    EXPECT_EQ(colour_at(from_bmp, 3 * w / 4, h / 4), "0,255,0") << scale;
+    EXPECT_EQ(colour_at(from_bmp, w / 4, 3 * h / 4), "0,0,255") << scale;
+    EXPECT_EQ(colour_at(from_bmp, 3 * w / 4, 3 * h / 4), "255,255,0") << scale;
+    // The Base64 command's text is the PNG file.
+    EXPECT_EQ(util::base64_decode(cache.page_image(dir / "quarters.pdf", 0, scale)), png);
+  }
+  EXPECT_EQ(cache.document_loads(), 1);
+  EXPECT_EQ(cache.images().size(), 6u);  // one per scale and format
+}
 
 TEST(DocumentCache, KeepsTheDocumentAndReloadsWhenTheFileChanges) {
   fixtures::TempDir dir;

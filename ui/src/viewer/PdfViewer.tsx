@@ -185,7 +185,7 @@ export function PdfViewer(props: PdfViewerProps) {
           >
             <img
               className="page-image"
-              src={`data:image/png;base64,${pageImage}`}
+              src={pageImage}
               alt={`Page ${currentPage + 1}`}
               draggable={false}
               style={{ width: size.width, height: size.height }}

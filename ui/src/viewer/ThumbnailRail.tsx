@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState } from "react";
-import { commands } from "../ipc/commands";
 import type { DocumentInfo } from "../ipc/records";
+import { pageImageSource, releaseImageSource, THUMBNAIL_SCALE } from "./pageSource";
 import { VisibleThumbnailLoader } from "./thumbnailLoop";
+import { deviceScale } from "./usePageImage";
 
 export interface ThumbnailRailProps {
   doc: DocumentInfo | null;
@@ -33,18 +34,28 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
     setLoaded({ doc, images: {} });
     const rail = railRef.current;
     if (!doc || !rail) return;
+    // Every image made for this document, given back when the document goes.
+    const made = new Set<string>();
     const loader = new VisibleThumbnailLoader(
-      (pageIndex) => commands.get_thumbnail({ path: doc.path, pageIndex }),
-      (pageIndex, image) =>
+      (pageIndex) => pageImageSource(doc, pageIndex, THUMBNAIL_SCALE * deviceScale(), "thumbnail"),
+      (pageIndex, image) => {
+        made.add(image);
         setLoaded((shown) =>
           shown.doc === doc ? { doc, images: { ...shown.images, [pageIndex]: image } } : shown,
-        ),
+        );
+      },
+      1,
+      releaseImageSource,
     );
+    const releaseAll = () => made.forEach(releaseImageSource);
     const entries = Array.from(rail.querySelectorAll<HTMLElement>("[data-page-index]"));
     const indexOf = (el: Element) => Number((el as HTMLElement).dataset.pageIndex);
     if (typeof IntersectionObserver === "undefined") {
       loader.setVisible(entries.map(indexOf), true);
-      return () => loader.stop();
+      return () => {
+        loader.stop();
+        releaseAll();
+      };
     }
     const observer = new IntersectionObserver(
       (changes) => {
@@ -59,6 +70,7 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
     return () => {
       observer.disconnect();
       loader.stop();
+      releaseAll();
     };
   }, [doc]);
 
@@ -88,7 +100,7 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
           onClick={() => onPageSelect(i)}
         >
           {thumbnails[i] !== undefined ? (
-            <img src={`data:image/png;base64,${thumbnails[i]}`} alt={`Page ${i + 1}`} draggable={false} />
+            <img src={thumbnails[i]} alt={`Page ${i + 1}`} draggable={false} />
           ) : (
             <div className="thumbnail-placeholder" style={{ aspectRatio: aspectRatio(doc, i) }}>
               Loading...

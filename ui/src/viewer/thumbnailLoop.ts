@@ -26,7 +26,7 @@ export async function loadThumbnails(
  * while their entry is visible, the lowest page first, at most `maxInFlight` at a time. An
  * entry that scrolls away before its request was sent is never asked for; a page whose
  * request failed keeps its placeholder and is not asked for again. After stop() nothing more
- * is asked for and late answers are dropped.
+ * is asked for and late answers are dropped (handed to `discard`).
  */
 export class VisibleThumbnailLoader {
   private readonly visible = new Set<number>();
@@ -38,6 +38,7 @@ export class VisibleThumbnailLoader {
     private readonly fetchOne: (pageIndex: number) => Promise<string>,
     private readonly store: (pageIndex: number, image: string) => void,
     private readonly maxInFlight = 1,
+    private readonly discard: (image: string) => void = () => {},
   ) {}
 
   /** Marks entries as visible or not, then asks for what is missing. */
@@ -78,6 +79,7 @@ export class VisibleThumbnailLoader {
           (image) => {
             this.done.add(page);
             if (!this.stopped) this.store(page, image);
+            else this.discard(image);
           },
           () => {
             this.done.add(page); // keeps its placeholder

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { commands } from "../ipc/commands";
 import type { DocumentInfo } from "../ipc/records";
+import { pageImageSource, releaseImageSource } from "./pageSource";
 
 /** The screen's device pixels per CSS pixel (GDK_SCALE, fractional scales): 1 when unknown. */
 export function deviceScale(): number {
@@ -10,7 +10,7 @@ export function deviceScale(): number {
 
 /**
  * The image of the current page at the current zoom, drawn at the screen's device scale so it
- * stays sharp (it is shown at the zoom's size). Only the newest request counts: an answer, or
+ * stays sharp (it is shown at the zoom's size), as a ready `src` (pageSource.ts). Only the newest request counts: an answer, or
  * the end of loading, of an earlier request is dropped. Failures are silent and the old image
  * stays until a new one arrives. A document without pages has no image.
  */
@@ -27,15 +27,19 @@ export function usePageImage(doc: DocumentInfo | null, pageIndex: number, zoom: 
       return;
     }
     setPageLoading(true);
-    commands.get_page({ path: doc.path, pageIndex, scale: zoom * deviceScale() })
+    pageImageSource(doc, pageIndex, zoom * deviceScale(), "page")
       .then((image) => {
         if (generation.current === mine) setPageImage(image);
+        else releaseImageSource(image);
       })
       .catch(() => {})
       .finally(() => {
         if (generation.current === mine) setPageLoading(false);
       });
   }, [doc, pageIndex, zoom]);
+
+  // An image no longer shown gives back what it holds.
+  useEffect(() => () => releaseImageSource(pageImage), [pageImage]);
 
   // Another document never shows the previous one's page.
   const [shownDoc, setShownDoc] = useState(doc);

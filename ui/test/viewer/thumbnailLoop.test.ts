@@ -72,9 +72,10 @@ describe("VisibleThumbnailLoader", () => {
     expect(stored).toEqual(["40:a", "42:b", "3:c"]);
   });
 
-  it("keeps a failed page on its placeholder and drops answers after stop", async () => {
+  it("keeps a failed page on its placeholder and drops answers after stop, handing them back", async () => {
     const asked: number[] = [];
     const stored: number[] = [];
+    const discarded: string[] = [];
     let release: (img: string) => void = () => {};
     const loader = new VisibleThumbnailLoader(
       (i) => {
@@ -83,6 +84,8 @@ describe("VisibleThumbnailLoader", () => {
         return new Promise<string>((resolve) => (release = resolve));
       },
       (i) => stored.push(i),
+      1,
+      (img) => discarded.push(img),
     );
     loader.setVisible([0, 1, 2], true);
     await flush();
@@ -92,5 +95,6 @@ describe("VisibleThumbnailLoader", () => {
     await flush();
     expect(asked).toEqual([0, 1]);
     expect(stored).toEqual([]);
+    expect(discarded).toEqual(["late"]);
   });
 });

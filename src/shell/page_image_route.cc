@@ -1,0 +1,51 @@
+#include "shell/page_image_route.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "commands/page_address.h"
+#include "commands/pages.h"
+#include "shell/main_thread.h"
+
+namespace shell {
+
+SchemeHandler page_image_route(commands::RenderService& service) {
+  return [&service](const std::string&, SchemeResponse response) {
+    commands::PageImageAddress address;
+    try {
+      address = commands::parse_page_image_query(commands::query_of(response.uri()));
+    } catch (const std::exception& e) {
+      response.finish(400, "Bad Request", "text/plain; charset=utf-8", e.what());
+      return;
+    }
+    const auto format = address.format;
+    const auto lane = address.thumbnail ? commands::RenderLane::Thumbnail : commands::RenderLane::Page;
+    // The response is finished on the main thread, which owns it.
+    auto owned = std::make_shared<SchemeResponse>(std::move(response));
+    service.submit(
+        lane,
+        [address = std::move(address)](commands::Context& context) -> commands::Reply {
+          try {
+            return {true, commands::pages::page_file(*context.pages, address.path,
+                                                     address.page_index, address.scale,
+                                                     address.format)};
+          } catch (const std::exception& e) {
+            return {false, e.what()};
+          }
+        },
+        [owned, format](commands::Reply result) mutable {
+          post_to_main([response = std::move(owned), format, result = std::move(result)]() mutable {
+            if (result.ok) {
+              response->finish(200, "OK", std::string(pdf_engine::render::mime_type(format)),
+                               std::move(result.text));
+            } else {
+              response->finish(500, "Internal Server Error", "text/plain; charset=utf-8",
+                               std::move(result.text));
+            }
+          });
+        });
+  };
+}
+
+}  // namespace shell

@@ -1,0 +1,70 @@
+// Page images asked for by address: the query read into a request, or refused with a reason.
+#include "commands/page_address.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "commands/error.h"
+
+using commands::parse_page_image_query;
+using pdf_engine::render::ImageFormat;
+
+TEST(PageImageAddress, ReadsTheQuery) {
+  struct Case {
+    const char* url;
+    std::string path;
+    uint64_t page;
+    double scale;
+    ImageFormat format;
+    bool thumbnail;
+  };
+  const Case cases[] = {
+      {"vellumark://app/page-image?path=%2Ftmp%2Fa.pdf&page=0&scale=1", "/tmp/a.pdf", 0, 1,
+       ImageFormat::Png, false},
+      // The page encodes with encodeURIComponent: "+" and "%2B" are both a plus sign; UTF-8
+      // bytes come back as they were; unknown keys (the version) and a fragment are ignored.
+      {"vellumark://app/page-image?v=7&path=%2Fd%20%C3%A9+x%2B.pdf&page=1999&scale=1.5&format=bmp"
+       "&lane=thumbnail#top",
+       "/d \xC3\xA9+x+.pdf", 1999, 1.5, ImageFormat::Bmp, true},
+      {"page-image?lane=page&format=png&scale=0.4&page=18446744073709551615&path=rel.pdf",
+       "rel.pdf", UINT64_MAX, 0.4, ImageFormat::Png, false},
+  };
+  for (const Case& c : cases) {
+    const auto a = parse_page_image_query(commands::query_of(c.url));
+    EXPECT_EQ(a.path, c.path) << c.url;
+    EXPECT_EQ(a.page_index, c.page) << c.url;
+    EXPECT_DOUBLE_EQ(a.scale, c.scale) << c.url;
+    EXPECT_EQ(a.format, c.format) << c.url;
+    EXPECT_EQ(a.thumbnail, c.thumbnail) << c.url;
+  }
+}
+
+TEST(PageImageAddress, RefusesWhatIsMissingOrMalformed) {
+  struct Case {
+    const char* query;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"", "Missing path"},
+      {"path=&page=0&scale=1", "Missing path"},
+      {"path=a.pdf&scale=1", "Missing page"},
+      {"path=a.pdf&page=0", "Missing scale"},
+      {"path=a.pdf&page=-1&scale=1", "Invalid page: -1"},
+      {"path=a.pdf&page=1.5&scale=1", "Invalid page: 1.5"},
+      {"path=a.pdf&page=0&scale=x", "Invalid scale: x"},
+      {"path=a.pdf&page=0&scale=1e999", "Invalid scale: 1e999"},
+      {"path=a.pdf&page=0&scale=1&format=gif", "Invalid format: gif"},
+      {"path=a.pdf&page=0&scale=1&lane=other", "Invalid lane: other"},
+      {"path=a%2.pdf&page=0&scale=1", "Malformed percent-encoding in path"},
+      {"path=a.pdf%&page=0&scale=1", "Malformed percent-encoding in path"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parse_page_image_query(c.query);
+      ADD_FAILURE() << "accepted: " << c.query;
+    } catch (const commands::CommandError& e) {
+      EXPECT_EQ(std::string(e.what()), c.reason) << c.query;
+    }
+  }
+}

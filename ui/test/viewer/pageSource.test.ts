@@ -1,0 +1,104 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import {
+  documentVersion,
+  pageImageAddress,
+  pageImageSource,
+  releaseImageSource,
+  servedByAddress,
+} from "../../src/viewer/pageSource";
+import { docInfo } from "../helpers/documents";
+import { installNative, type NativeMock } from "../helpers/nativeMock";
+
+let native: NativeMock | undefined;
+afterEach(() => {
+  native?.restore();
+  native = undefined;
+  vi.unstubAllGlobals();
+});
+
+describe("pageImageAddress", () => {
+  it.each([
+    [
+      { path: "/tmp/a.pdf", pageIndex: 0, scale: 1, lane: "page" as const },
+      "page-image?path=%2Ftmp%2Fa.pdf&page=0&scale=1&format=png&lane=page",
+    ],
+    [
+      { path: "/d é/x+y&z.pdf", pageIndex: 1999, scale: 0.4, lane: "thumbnail" as const, version: 3 },
+      "page-image?path=%2Fd%20%C3%A9%2Fx%2By%26z.pdf&page=1999&scale=0.4&format=png&lane=thumbnail&v=3",
+    ],
+    [
+      { path: "a.pdf", pageIndex: 2, scale: 1.5, lane: "page" as const, format: "bmp" as const },
+      "page-image?path=a.pdf&page=2&scale=1.5&format=bmp&lane=page",
+    ],
+  ])("%o", (query, address) => {
+    expect(pageImageAddress(query)).toBe(address);
+  });
+});
+
+describe("pageImageSource", () => {
+  it("gives a number of its own to each document object", () => {
+    const a = docInfo("/a.pdf");
+    const reopened = docInfo("/a.pdf");
+    expect(documentVersion(a)).toBe(documentVersion(a));
+    expect(documentVersion(reopened)).not.toBe(documentVersion(a));
+  });
+
+  it("outside the window asks the Base64 commands", async () => {
+    native = installNative({ get_page: () => "UEFHRQ==", get_thumbnail: () => "VEhVTUI=" });
+    expect(servedByAddress()).toBe(false);
+    const doc = docInfo("/a.pdf", 3);
+    expect(await pageImageSource(doc, 2, 1.5, "page")).toBe("data:image/png;base64,UEFHRQ==");
+    expect(await pageImageSource(doc, 1, 0.4, "thumbnail")).toBe("data:image/png;base64,VEhVTUI=");
+    expect(native.calls("get_page")).toEqual([{ path: "/a.pdf", pageIndex: 2, scale: 1.5 }]);
+    expect(native.calls("get_thumbnail")).toEqual([{ path: "/a.pdf", pageIndex: 1 }]);
+  });
+
+  it("in the window fetches the address once into a blob: URL and sends no command", async () => {
+    native = installNative({});
+    const fetched: string[] = [];
+    // The core answers page 9 with its error text; a blob whose bytes say "broken" does not decode.
+    vi.stubGlobal("fetch", async (address: string) => {
+      fetched.push(address);
+      return address.includes("page=9&")
+        ? new Response("Failed to get page 9: Page not found or content error", { status: 500 })
+        : new Response(new Blob([address.includes("page=8&") ? "broken" : "PNG"], { type: "image/png" }));
+    });
+    const made: Blob[] = [];
+    const revoked: string[] = [];
+    vi.stubGlobal("URL", {
+      createObjectURL: (blob: Blob) => {
+        made.push(blob);
+        return `blob:vellumark://app/${made.length}`;
+      },
+      revokeObjectURL: (url: string) => revoked.push(url),
+    });
+    class FakeImage {
+      onload: (() => void) | null = null;
+      onerror: (() => void) | null = null;
+      decode = () => Promise.resolve();
+      set src(value: string) {
+        const broken = value === `blob:vellumark://app/${made.length}` && made.length === 3;
+        setTimeout(() => (broken ? this.onerror?.() : this.onload?.()), 0);
+      }
+    }
+    vi.stubGlobal("Image", FakeImage);
+    const doc = docInfo("/a b.pdf", 10);
+    const v = documentVersion(doc);
+
+    const src = await pageImageSource(doc, 4, 2, "page", true);
+    expect(fetched).toEqual([`page-image?path=%2Fa%20b.pdf&page=4&scale=2&format=png&lane=page&v=${v}`]);
+    expect(src).toBe("blob:vellumark://app/1");
+    await expect(pageImageSource(doc, 9, 0.2, "thumbnail", true)).rejects.toThrow(
+      "Failed to get page 9: Page not found or content error",
+    );
+    expect(await pageImageSource(doc, 5, 0.2, "thumbnail", true)).toBe("blob:vellumark://app/2");
+    // An image that does not decode is not handed out, and its URL is freed at once.
+    await expect(pageImageSource(doc, 8, 1, "page", true)).rejects.toThrow();
+    expect(revoked).toEqual(["blob:vellumark://app/3"]);
+    releaseImageSource(src);
+    releaseImageSource("data:image/png;base64,QQ==");
+    expect(revoked).toEqual(["blob:vellumark://app/3", "blob:vellumark://app/1"]);
+    expect(native.calls("get_page")).toEqual([]);
+    expect(native.calls("get_thumbnail")).toEqual([]);
+  });
+});
