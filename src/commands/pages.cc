@@ -28,18 +28,25 @@ pdf_engine::model::DocumentInfo describe_document(DocumentCache& cache, const st
     info.pages.push_back(
         {i, static_cast<double>(sizes[i].width), static_cast<double>(sizes[i].height)});
   }
+  // One load of the file by qpdf answers what saving will do and whether it is signed.
+  bool signature_known = false;
   try {
     auto outlook = pdf_engine::annotate::save_outlook(path, password);
     info.stamps_break_certification = outlook.stamps_break_certification;
     info.save_rewrites_file = outlook.save_rewrites_file;
     info.stamps = std::move(outlook.stamps);
+    info.has_digital_signatures = outlook.has_digital_signatures;
+    signature_known = true;
   } catch (const std::exception&) {
     // PDFium reads what qpdf cannot: then saving fails later with the reader's own text
   }
   info.page_count = info.pages.size();
-  info.has_digital_signatures = password
-                                    ? pdf_engine::signature::has_digital_signatures(path, *password)
-                                    : pdf_engine::signature::has_digital_signatures(path);
+  if (!signature_known) {
+    // A file that saving refuses (no pages, stamping not permitted) may still be signed.
+    info.has_digital_signatures =
+        password ? pdf_engine::signature::has_digital_signatures(path, *password)
+                 : pdf_engine::signature::has_digital_signatures(path);
+  }
   return info;
 }
 

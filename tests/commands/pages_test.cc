@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <qpdf/QPDFWriter.hh>
 
+#include "commands/passwords.h"
 #include "fixtures/pdf_fixtures.h"
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/error.h"
@@ -131,6 +132,33 @@ TEST(DescribeDocument, SignedDocumentStillListsItsPages) {
   const auto info = pages::describe_document((dir / "signed.pdf").string());
   EXPECT_TRUE(info.has_digital_signatures);
   EXPECT_EQ(info.page_count, 3u);
+}
+
+// The signature answer comes from the same load as what saving will do, and still comes when
+// that load refuses the file (no pages) or needs the password typed for it.
+TEST(DescribeDocument, SignatureAnswerInEveryCase) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "plain.pdf", 3);
+  fixtures::write_pdf(dir / "empty.pdf", {});
+  write_signed(dir / "plain.pdf", dir / "signed.pdf");
+  write_signed(dir / "empty.pdf", dir / "signed-empty.pdf");
+  ASSERT_EQ(fixtures::run("qpdf --encrypt secret owner 256 -- " + fixtures::quote(dir / "signed.pdf") +
+                          " " + fixtures::quote(dir / "signed-locked.pdf")),
+            0);
+  commands::passwords::remember((dir / "signed-locked.pdf").string(), "secret");
+  struct Case {
+    const char* file;
+    bool is_signed;
+    uint64_t pages;
+  };
+  for (const Case& c : {Case{"plain.pdf", false, 3}, Case{"signed.pdf", true, 3},
+                        Case{"signed-empty.pdf", true, 0}, Case{"empty.pdf", false, 0},
+                        Case{"signed-locked.pdf", true, 3}}) {
+    const auto info = pages::describe_document((dir / c.file).string());
+    EXPECT_EQ(info.has_digital_signatures, c.is_signed) << c.file;
+    EXPECT_EQ(info.page_count, c.pages) << c.file;
+  }
+  commands::passwords::forget((dir / "signed-locked.pdf").string());
 }
 
 // What saving will do: the stamps written before, a certification that forbids stamps, a file

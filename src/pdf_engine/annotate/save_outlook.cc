@@ -6,6 +6,7 @@
 #include "pdf_engine/document/document_io.h"
 #include "pdf_engine/document/incremental_update.h"
 #include "pdf_engine/signature/certification.h"
+#include "pdf_engine/signature/signature.h"
 
 namespace pdf_engine::annotate {
 
@@ -16,6 +17,7 @@ SaveOutlook save_outlook(const std::filesystem::path& path, const std::optional<
   out.stamps_break_certification =
       signature::certification_forbids_annotations(signature::certification_level(*doc));
   out.save_rewrites_file = document::update_obstacle(*doc, path).has_value();
+  out.has_digital_signatures = signature::has_digital_signatures(*doc);
   return out;
 }
 

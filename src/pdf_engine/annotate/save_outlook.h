@@ -17,6 +17,7 @@ struct SaveOutlook {
   std::vector<model::SaveStamp> stamps;     // read_own_stamps
   bool save_rewrites_file = false;          // an update is not possible (update_obstacle)
   bool stamps_break_certification = false;  // certification level 1 or 2
+  bool has_digital_signatures = false;      // signature::has_digital_signatures, same load
 };
 
 // Loads the document once (with `password` for a protected one). Throws

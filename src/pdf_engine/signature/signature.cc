@@ -58,6 +58,14 @@ bool has_digital_signatures(const std::filesystem::path& path) {
   return has_digital_signatures(path, nullptr);
 }
 
+bool has_digital_signatures(QPDF& doc) {
+  try {
+    return signed_form(doc);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool has_digital_signatures(const std::filesystem::path& path, const std::string& password) {
   return has_digital_signatures(path, password.c_str());
 }

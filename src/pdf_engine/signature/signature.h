@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+class QPDF;
+
 namespace pdf_engine::signature {
 
 // Never fails: a file that cannot be read or parsed answers false. True when the catalog's
@@ -15,5 +17,7 @@ namespace pdf_engine::signature {
 // `password` opens an encrypted file (none: opened without one).
 bool has_digital_signatures(const std::filesystem::path& path);
 bool has_digital_signatures(const std::filesystem::path& path, const std::string& password);
+// The same answer for a document already loaded (never fails either).
+bool has_digital_signatures(QPDF& doc);
 
 }  // namespace pdf_engine::signature
