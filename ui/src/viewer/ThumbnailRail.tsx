@@ -1,6 +1,14 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import type { DocumentInfo } from "../ipc/records";
 import { pageImageSource, releaseImageSource, THUMBNAIL_SCALE } from "./pageSource";
+import {
+  entriesIn,
+  FALLBACK_IMAGE_WIDTH,
+  ENTRY_BORDER,
+  RAIL_PADDING,
+  railLayout,
+  scrollToShow,
+} from "./railLayout";
 import { VisibleThumbnailLoader } from "./thumbnailLoop";
 import { deviceScale } from "./usePageImage";
 
@@ -12,8 +20,8 @@ export interface ThumbnailRailProps {
   markedPages?: ReadonlySet<number>;
 }
 
-/** How far beyond the rail's visible part entries count as "about to be visible". */
-const LOOKAHEAD = "600px 0px";
+/** How far beyond the rail's visible part entries count as "about to be visible" (px). */
+const LOOKAHEAD = 600;
 
 /** The placeholder's shape: the page's own, 8.5 × 11 when the page size is unknown. */
 function aspectRatio(doc: DocumentInfo, index: number): string {
@@ -21,6 +29,27 @@ function aspectRatio(doc: DocumentInfo, index: number): string {
   return page && page.width > 0 && page.height > 0 ? `${page.width} / ${page.height}` : "8.5 / 11";
 }
 
+/** The rail's scroll position and inner size, as last seen. */
+interface View {
+  scrollTop: number;
+  height: number;
+  imageWidth: number;
+}
+
+function viewOf(rail: HTMLElement): View {
+  const inner = rail.clientWidth - 2 * RAIL_PADDING - 2 * ENTRY_BORDER;
+  return {
+    scrollTop: rail.scrollTop,
+    height: Math.max(0, rail.clientHeight - 2 * RAIL_PADDING),
+    imageWidth: inner > 0 ? inner : FALLBACK_IMAGE_WIDTH,
+  };
+}
+
+/**
+ * The page thumbnails beside the viewer. Only the entries in view or within LOOKAHEAD of it
+ * exist in the page and ask for their image (placeholders of the page's shape until it comes);
+ * the others are space of the right height.
+ */
 export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: ThumbnailRailProps) {
   // Images are kept with the document they belong to, so another document's never show.
   const [loaded, setLoaded] = useState<{ doc: DocumentInfo | null; images: Record<number, string> }>({
@@ -29,11 +58,21 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
   });
   const thumbnails = loaded.doc === doc ? loaded.images : {};
   const railRef = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState<View>({ scrollTop: 0, height: 0, imageWidth: FALLBACK_IMAGE_WIDTH });
+  const loaderRef = useRef<VisibleThumbnailLoader | null>(null);
+  const askedRange = useRef<[number, number] | null>(null);
 
+  const pageCount = doc?.page_count ?? 0;
+  const layout = useMemo(
+    () => railLayout(pageCount, (i) => doc?.pages?.[i], view.imageWidth),
+    [doc, pageCount, view.imageWidth],
+  );
+
+  // One loader per document; it asks for the entries the range below marks as visible.
   useEffect(() => {
     setLoaded({ doc, images: {} });
-    const rail = railRef.current;
-    if (!doc || !rail) return;
+    askedRange.current = null;
+    if (!doc) return undefined;
     // Every image made for this document, given back when the document goes.
     const made = new Set<string>();
     const loader = new VisibleThumbnailLoader(
@@ -47,38 +86,55 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
       1,
       releaseImageSource,
     );
-    const releaseAll = () => made.forEach(releaseImageSource);
-    const entries = Array.from(rail.querySelectorAll<HTMLElement>("[data-page-index]"));
-    const indexOf = (el: Element) => Number((el as HTMLElement).dataset.pageIndex);
-    if (typeof IntersectionObserver === "undefined") {
-      loader.setVisible(entries.map(indexOf), true);
-      return () => {
-        loader.stop();
-        releaseAll();
-      };
-    }
-    const observer = new IntersectionObserver(
-      (changes) => {
-        const shown = changes.filter((c) => c.isIntersecting).map((c) => indexOf(c.target));
-        const hidden = changes.filter((c) => !c.isIntersecting).map((c) => indexOf(c.target));
-        loader.setVisible(hidden, false);
-        loader.setVisible(shown, true);
-      },
-      { root: rail, rootMargin: LOOKAHEAD },
-    );
-    entries.forEach((el) => observer.observe(el));
+    loaderRef.current = loader;
     return () => {
-      observer.disconnect();
       loader.stop();
-      releaseAll();
+      if (loaderRef.current === loader) loaderRef.current = null;
+      made.forEach(releaseImageSource);
     };
   }, [doc]);
 
+  // The rail's size and scroll position.
+  useEffect(() => {
+    const rail = railRef.current;
+    if (!rail) return undefined;
+    const update = () => setView(viewOf(rail));
+    update();
+    rail.addEventListener("scroll", update, { passive: true });
+    const resize = typeof ResizeObserver === "function" ? new ResizeObserver(update) : null;
+    resize?.observe(rail);
+    return () => {
+      rail.removeEventListener("scroll", update);
+      resize?.disconnect();
+    };
+  }, [doc]);
+
+  // Entries in view or about to be: made in the page and asked for.
+  const top = view.scrollTop - RAIL_PADDING;
+  const range = entriesIn(layout, top - LOOKAHEAD, top + view.height + LOOKAHEAD);
+  const rangeKey = range ? `${range[0]}:${range[1]}` : "";
+  useEffect(() => {
+    const loader = loaderRef.current;
+    if (!loader) return;
+    const before = askedRange.current;
+    const inside = (r: [number, number] | null, i: number) => r !== null && i >= r[0] && i <= r[1];
+    const gone: number[] = [];
+    const come: number[] = [];
+    if (before) for (let i = before[0]; i <= before[1]; i++) if (!inside(range, i)) gone.push(i);
+    if (range) for (let i = range[0]; i <= range[1]; i++) if (!inside(before, i)) come.push(i);
+    askedRange.current = range;
+    loader.setVisible(gone, false);
+    loader.setVisible(come, true);
+  }, [rangeKey, doc]);
+
   // The rail follows the current page.
   useEffect(() => {
-    const entry = railRef.current?.querySelector<HTMLElement>(`[data-page-index="${currentPage}"]`);
-    if (entry && typeof entry.scrollIntoView === "function") entry.scrollIntoView({ block: "nearest" });
-  }, [currentPage, doc]);
+    const rail = railRef.current;
+    if (!rail || !doc) return;
+    const v = viewOf(rail);
+    const next = scrollToShow(layout, currentPage, v.scrollTop, v.height + 2 * RAIL_PADDING);
+    if (next !== v.scrollTop) rail.scrollTop = next;
+  }, [currentPage, doc, layout]);
 
   if (!doc) {
     return (
@@ -88,30 +144,34 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
     );
   }
 
-  const pages = Array.from({ length: doc.page_count }, (_, i) => i);
+  const entries: number[] = [];
+  if (range) for (let i = range[0]; i <= range[1]; i++) entries.push(i);
   return (
     <div className="thumbnail-rail" ref={railRef}>
-      {pages.map((i) => (
-        <div
-          key={i}
-          className={i === currentPage ? "thumbnail current" : "thumbnail"}
-          data-testid={`thumbnail-${i}`}
-          data-page-index={i}
-          onClick={() => onPageSelect(i)}
-        >
-          {thumbnails[i] !== undefined ? (
-            <img src={thumbnails[i]} alt={`Page ${i + 1}`} draggable={false} />
-          ) : (
-            <div className="thumbnail-placeholder" style={{ aspectRatio: aspectRatio(doc, i) }}>
-              Loading...
-            </div>
-          )}
-          {markedPages?.has(i) && (
-            <span className="thumbnail-mark" title="Stamps on this page" data-testid={`thumbnail-mark-${i}`} />
-          )}
-          <span className="thumbnail-number">{i + 1}</span>
-        </div>
-      ))}
+      <div className="thumbnail-track" style={{ height: layout.total }}>
+        {entries.map((i) => (
+          <div
+            key={i}
+            className={i === currentPage ? "thumbnail current" : "thumbnail"}
+            data-testid={`thumbnail-${i}`}
+            data-page-index={i}
+            style={{ top: layout.tops[i], height: layout.heights[i] }}
+            onClick={() => onPageSelect(i)}
+          >
+            {thumbnails[i] !== undefined ? (
+              <img src={thumbnails[i]} alt={`Page ${i + 1}`} draggable={false} />
+            ) : (
+              <div className="thumbnail-placeholder" style={{ aspectRatio: aspectRatio(doc, i) }}>
+                Loading...
+              </div>
+            )}
+            {markedPages?.has(i) && (
+              <span className="thumbnail-mark" title="Stamps on this page" data-testid={`thumbnail-mark-${i}`} />
+            )}
+            <span className="thumbnail-number">{i + 1}</span>
+          </div>
+        ))}
+      </div>
     </div>
   );
 }

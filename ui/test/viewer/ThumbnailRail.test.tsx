@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { entriesIn, RAIL_PADDING, railLayout, scrollToShow } from "../../src/viewer/railLayout";
 import { ThumbnailRail } from "../../src/viewer/ThumbnailRail";
 import { docInfo } from "../helpers/documents";
 import { deferred, installNative, type NativeMock } from "../helpers/nativeMock";
@@ -62,53 +63,70 @@ describe("ThumbnailRail", () => {
   });
 });
 
-// A stand-in for the browser's IntersectionObserver: the test says which entries are visible.
-class FakeObserver {
-  static current: FakeObserver | null = null;
-  readonly observed: Element[] = [];
-  constructor(
-    private readonly callback: (entries: { target: Element; isIntersecting: boolean }[]) => void,
-    readonly options: { root?: Element | null; rootMargin?: string },
-  ) {
-    FakeObserver.current = this;
-  }
-  observe(el: Element) {
-    this.observed.push(el);
-  }
-  disconnect() {
-    this.observed.length = 0;
-  }
-  show(indexes: number[], visible: boolean) {
-    const targets = this.observed.filter((el) => indexes.includes(Number((el as HTMLElement).dataset.pageIndex)));
-    this.callback(targets.map((target) => ({ target, isIntersecting: visible })));
-  }
-}
-
 describe("ThumbnailRail with entries out of view", () => {
-  afterEach(() => vi.unstubAllGlobals());
+  afterEach(() => vi.restoreAllMocks());
 
-  it("asks only for the entries in view, with placeholders shaped like their pages", async () => {
-    vi.stubGlobal("IntersectionObserver", FakeObserver);
-    native = installNative({ get_thumbnail: (args) => `img${args.pageIndex}` });
-    const doc = docInfo("/long.pdf", 60);
-    doc.pages[50] = { index: 50, width: 792, height: 612 };
-    render(<ThumbnailRail doc={doc} currentPage={0} onPageSelect={() => {}} markedPages={new Set([3])} />);
-    const observer = FakeObserver.current!;
-    expect(observer.observed).toHaveLength(60);
-    expect(observer.options.root).toBe(document.querySelector(".thumbnail-rail"));
-    expect(native.calls("get_thumbnail")).toEqual([]);
-
-    await act(async () => observer.show([0, 1, 2], true));
-    await screen.findByAltText("Page 3");
-    await act(async () => {
-      observer.show([0, 1, 2], false);
-      observer.show([40, 41], true);
+  it("makes and asks for only the entries in or near view, with placeholders shaped like their pages", async () => {
+    // The rail: 140 wide (images 120 wide inside padding and borders), 400 high inside its padding.
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(140);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(400 + 2 * RAIL_PADDING);
+    // Pages from 1,000 on never answer, so their placeholders stay.
+    native = installNative({
+      get_thumbnail: (args) => (Number(args.pageIndex) < 1000 ? `img${args.pageIndex}` : new Promise(() => {})),
     });
-    await screen.findByAltText("Page 42");
-    expect(native.calls("get_thumbnail").map((a) => a.pageIndex)).toEqual([0, 1, 2, 40, 41]);
-    const placeholder = screen.getByTestId("thumbnail-50").querySelector<HTMLElement>(".thumbnail-placeholder")!;
-    expect(placeholder.style.aspectRatio).toBe("792 / 612");
+    const doc = docInfo("/long.pdf", 2000);
+    doc.pages[1502] = { index: 1502, width: 792, height: 612 };
+    render(<ThumbnailRail doc={doc} currentPage={0} onPageSelect={() => {}} markedPages={new Set([3, 1502])} />);
+    const layout = railLayout(2000, (i) => doc.pages[i], 120);
+    const near = (scrollTop: number) => entriesIn(layout, scrollTop - RAIL_PADDING - 600, scrollTop - RAIL_PADDING + 400 + 600)!;
+
+    // At the top: the entries near view exist and are asked for one after the other.
+    const [first, last] = near(0);
+    expect(first).toBe(0);
+    await screen.findByAltText(`Page ${last + 1}`);
+    expect(native.calls("get_thumbnail").map((a) => a.pageIndex)).toEqual(
+      Array.from({ length: last + 1 }, (_, i) => i),
+    );
+    expect(document.querySelectorAll(".thumbnail")).toHaveLength(last + 1);
     expect(screen.getByTestId("thumbnail-mark-3")).toBeTruthy();
-    expect(screen.queryByTestId("thumbnail-mark-4")).toBeNull();
+    const track = document.querySelector<HTMLElement>(".thumbnail-track")!;
+    expect(parseFloat(track.style.height)).toBeCloseTo(layout.total, 3);
+
+    // Far down: the entries there replace those at the top; only they are asked for.
+    const rail = document.querySelector<HTMLElement>(".thumbnail-rail")!;
+    const scrollTop = RAIL_PADDING + layout.tops[1500];
+    Object.defineProperty(rail, "scrollTop", { value: scrollTop, writable: true, configurable: true });
+    await act(async () => fireEvent.scroll(rail));
+    const [from, to] = near(scrollTop);
+    expect(screen.queryByTestId("thumbnail-0")).toBeNull();
+    expect(document.querySelectorAll(".thumbnail")).toHaveLength(to - from + 1);
+    expect(native.calls("get_thumbnail").map((a) => a.pageIndex).slice(last + 1)).toEqual([from]);
+    const landscape = screen.getByTestId("thumbnail-1502");
+    expect(landscape.querySelector<HTMLElement>(".thumbnail-placeholder")!.style.aspectRatio).toBe("792 / 612");
+    expect(parseFloat(landscape.style.height)).toBeCloseTo(layout.heights[1502], 3);
+    expect(parseFloat(landscape.style.top)).toBeCloseTo(layout.tops[1502], 3);
+    expect(screen.getByTestId("thumbnail-mark-1502")).toBeTruthy();
+  });
+
+  it("scrolls to show the current page", async () => {
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(140);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(400 + 2 * RAIL_PADDING);
+    native = installNative({ get_thumbnail: () => new Promise(() => {}) });
+    const doc = docInfo("/long.pdf", 2000);
+    const { rerender } = render(<ThumbnailRail doc={doc} currentPage={0} onPageSelect={() => {}} />);
+    const rail = document.querySelector<HTMLElement>(".thumbnail-rail")!;
+    let scrolled = 0;
+    Object.defineProperty(rail, "scrollTop", {
+      get: () => scrolled,
+      set: (v: number) => {
+        scrolled = v;
+        fireEvent.scroll(rail);
+      },
+      configurable: true,
+    });
+    await act(async () => rerender(<ThumbnailRail doc={doc} currentPage={1999} onPageSelect={() => {}} />));
+    const layout = railLayout(2000, (i) => doc.pages[i], 120);
+    expect(scrolled).toBeCloseTo(scrollToShow(layout, 1999, 0, 400 + 2 * RAIL_PADDING), 3);
+    expect(screen.getByTestId("thumbnail-1999").className).toContain("current");
   });
 });
