@@ -3,7 +3,9 @@
 //    command line until the page is ready and the first page's image has come back through the
 //    page's command bridge (median of 5 starts);
 //  - resident memory idle with that PDF open: the app's own process and its WebKit helper
-//    processes, 3 s after the document was opened.
+//    processes, 3 s after the document was opened;
+//  - how a page image reaches the page: Base64 through the script bridge against the
+//    page-image address (PNG and BMP), timed inside the page.
 // Run from the repository root (lib/libpdfium.so is found there in development builds).
 #include <sys/types.h>
 #include <unistd.h>
@@ -63,6 +65,59 @@ std::vector<pid_t> process_tree(pid_t root) {
   return tree;
 }
 
+// How a page image reaches the page, timed inside it from the request to the decoded image
+// (median of `runs`, a different page each time so no cache answers): Base64 text from
+// get_page through the script bridge shown as a data: URL, against the page-image address
+// fetched into a blob: URL as PNG and as uncompressed BMP. Also the longest gap between
+// animation frames while each way ran.
+void bench_delivery(e2e::App& app, const fs::path& pdf) {
+  const std::string setup = R"(
+    const path = )" + Json(pdf.string()).dump() + R"(;
+    const decode = async (src) => { const img = new Image(); img.src = src; await img.decode(); };
+    const ways = {
+      base64: async (p, s) => decode('data:image/png;base64,' +
+          await window.__vellumark_invoke('get_page', {path, pageIndex: p, scale: s})),
+      png: async (p, s) => { const r = await fetch(`page-image?path=${encodeURIComponent(path)}&page=${p}&scale=${s}&format=png&lane=page&v=bench`);
+          const u = URL.createObjectURL(await r.blob()); await decode(u); URL.revokeObjectURL(u); },
+      bmp: async (p, s) => { const r = await fetch(`page-image?path=${encodeURIComponent(path)}&page=${p}&scale=${s}&format=bmp&lane=page&v=bench`);
+          const u = URL.createObjectURL(await r.blob()); await decode(u); URL.revokeObjectURL(u); },
+    };
+    window.__vmDelivery = { ways, results: {} };
+    return true;)";
+  app.eval(setup);
+  const int runs = 7;
+  std::printf("\npage image delivery into the page (ms from request to decoded image, median of %d; "
+              "longest frame gap while it ran)\n", runs);
+  std::printf("%-8s %-22s %-22s %-22s\n", "scale", "Base64 via bridge", "address, PNG", "address, BMP");
+  int page = 10;
+  for (double scale : {1.0, 2.0}) {
+    std::printf("%-8.1f", scale);
+    double base = 0;
+    for (const char* way : {"base64", "png", "bmp"}) {
+      const std::string run_js = "const d = window.__vmDelivery; const times = []; let gap = 0;"
+          "let last = performance.now(); let on = true; const tick = () => { const n = performance.now();"
+          "gap = Math.max(gap, n - last); last = n; if (on) requestAnimationFrame(tick); }; requestAnimationFrame(tick);"
+          "for (let i = 0; i < " + std::to_string(runs) + "; i++) { const t0 = performance.now();"
+          "await d.ways." + way + "(" + std::to_string(page) + " + i, " + std::to_string(scale) + ");"
+          "times.push(performance.now() - t0); } on = false; times.sort((a, b) => a - b);"
+          "return [times[times.length >> 1], gap];";
+      page += runs;
+      const Json r = app.eval(run_js);
+      if (!r.is_array()) {  // e.g. past the bridge's deadline on a loaded machine
+        std::printf(" %-22s", "failed");
+        continue;
+      }
+      const double ms = r.at(0);
+      if (std::string(way) == "base64") base = ms;
+      char cell[64];
+      std::snprintf(cell, sizeof cell, "%.1f (%.2fx) gap %.0f", ms, base > 0 ? ms / base : 1.0,
+                    r.at(1).get<double>());
+      std::printf(" %-22s", cell);
+    }
+    std::printf("\n");
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -106,6 +161,10 @@ int main() {
     std::printf("app: resident memory idle with a 100-page PDF open: %.1f MiB app process, "
                 "%.1f MiB with %zu WebKit helper processes\n",
                 own / 1024.0, total / 1024.0, tree.size() - 1);
+
+    const fs::path text_pdf = dir / "text-2000.pdf";
+    fixtures::write_text_pdf(text_pdf, 2000);
+    bench_delivery(app, text_pdf);
     fs::remove_all(dir);
   } catch (const std::exception& e) {
     std::cerr << "bench_app: " << e.what() << "\n";

@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nkept document (render service): ms, median; flip = the next page at scale 1,\n"
-              "pdftoppm = page 2 at -r 72 (a whole process: load, parse, render, write)\n");
+              "pdftoppm = page 2 at -r 72 (a whole process: load, parse, render, write);\n"
+              "goals: page 1 within 300 ms of the open returning, a flip within 100 ms\n");
   std::printf("%-34s %9s %9s %9s %9s %9s %8s\n", "document", "open", "page 1", "flip",
               "thumbnail", "pdftoppm", "flip/pp");
   if (fs::exists(typical)) bench_kept("reportlab user guide", typical, 1, 9, scratch);
@@ -209,8 +210,8 @@ int main(int argc, char** argv) {
   const long large = memory_with_document_open(long_pdf);
   std::printf("\nresident memory with the document open and page 1 drawn (a process each)\n");
   std::printf("%-34s %9.1f MiB\n", "3-page document", small / 1024.0);
-  std::printf("%-34s %9.1f MiB  (%.2fx the small one)\n", "2,000-page document", large / 1024.0,
-              static_cast<double>(large) / static_cast<double>(small));
+  std::printf("%-34s %9.1f MiB  (%.2fx the small one; goal at most 1.5x)\n", "2,000-page document",
+              large / 1024.0, static_cast<double>(large) / static_cast<double>(small));
   fs::remove_all(scratch);
   return 0;
 }
