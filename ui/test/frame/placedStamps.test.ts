@@ -25,7 +25,7 @@ describe("placed stamps", () => {
       color: "#22aa44",
       rotation: 0,
     });
-    expect(s.elements).toHaveLength(3);
+    expect(s.elements).toHaveLength(4);
   });
 
   it.each([
