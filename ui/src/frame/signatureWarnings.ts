@@ -38,8 +38,8 @@ export function saveWarning(doc: DocumentInfo, flatten: boolean): SignatureWarni
     return {
       title: TITLE,
       text:
-        "This PDF cannot take the stamps as an update (it is damaged or encrypted), so saving " +
-        "rewrites the whole file. The digital signatures will no longer be valid in the saved copy.",
+        "This PDF cannot take the stamps as an update (the file is damaged, or its encryption is of an unknown kind), so " +
+        "saving rewrites the whole file. The digital signatures will no longer be valid in the saved copy.",
       confirmLabel: "Save Anyway",
     };
   }
