@@ -315,3 +315,54 @@ FPDF_EXPORT void FPDF_FFLDraw(FPDF_FORMHANDLE form, FPDF_BITMAP bitmap, FPDF_PAG
                          (uint32_t)size_y, (uint32_t)rotate, (uint32_t)flags);
   VM_LEAVE();
 }
+
+/* Annotations of a loaded page, enough to hide some of them while drawing: count, open, close,
+ * ask for a key of the annotation's dictionary, read and set its flags (/F). */
+FPDF_EXPORT int FPDFPage_GetAnnotCount(FPDF_PAGE page) {
+  VM_ENTER(0);
+  uint32_t count = Z_pdfiumZ_FPDFPage_GetAnnotCount(vm.module, from_handle(page));
+  VM_LEAVE();
+  return (int)count;
+}
+
+FPDF_EXPORT FPDF_ANNOTATION FPDFPage_GetAnnot(FPDF_PAGE page, int index) {
+  VM_ENTER(NULL);
+  uint32_t annot = Z_pdfiumZ_FPDFPage_GetAnnot(vm.module, from_handle(page), (uint32_t)index);
+  VM_LEAVE();
+  return to_handle(annot);
+}
+
+FPDF_EXPORT void FPDFPage_CloseAnnot(FPDF_ANNOTATION annot) {
+  VM_ENTER();
+  Z_pdfiumZ_FPDFPage_CloseAnnot(vm.module, from_handle(annot));
+  VM_LEAVE();
+}
+
+FPDF_EXPORT FPDF_BOOL FPDFAnnot_HasKey(FPDF_ANNOTATION annot, FPDF_BYTESTRING key) {
+  if (!key) return 0;
+  VM_ENTER(0);
+  uint32_t ok = 0;
+  size_t length = strlen(key) + 1;
+  uint32_t module_key = length < UINT32_MAX ? Z_pdfiumZ_malloc(vm.module, (uint32_t)length) : 0;
+  if (module_key && vm_in_bounds(module_key, length)) {
+    memcpy(vm_memory() + module_key, key, length);
+    ok = Z_pdfiumZ_FPDFAnnot_HasKey(vm.module, from_handle(annot), module_key);
+  }
+  if (module_key) Z_pdfiumZ_free(vm.module, module_key);
+  VM_LEAVE();
+  return (FPDF_BOOL)ok;
+}
+
+FPDF_EXPORT int FPDFAnnot_GetFlags(FPDF_ANNOTATION annot) {
+  VM_ENTER(0);
+  uint32_t flags = Z_pdfiumZ_FPDFAnnot_GetFlags(vm.module, from_handle(annot));
+  VM_LEAVE();
+  return (int)flags;
+}
+
+FPDF_EXPORT FPDF_BOOL FPDFAnnot_SetFlags(FPDF_ANNOTATION annot, int flags) {
+  VM_ENTER(0);
+  uint32_t ok = Z_pdfiumZ_FPDFAnnot_SetFlags(vm.module, from_handle(annot), (uint32_t)flags);
+  VM_LEAVE();
+  return (FPDF_BOOL)ok;
+}

@@ -12,6 +12,7 @@ typedef int FPDF_BOOL;
 typedef unsigned long FPDF_DWORD;
 typedef const char* FPDF_BYTESTRING;
 typedef struct fpdf_form_handle_t__* FPDF_FORMHANDLE;
+typedef struct fpdf_annotation_t__* FPDF_ANNOTATION;
 
 typedef struct {
   float width;

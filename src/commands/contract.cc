@@ -234,7 +234,9 @@ std::string typescript() {
       continue;
     }
     out << "{ ";
-    for (const ArgSpec& a : c.args) out << a.key << ": " << arg_type(a.type) << "; ";
+    for (const ArgSpec& a : c.args) {
+      out << a.key << (a.presence == Presence::Optional ? "?: " : ": ") << arg_type(a.type) << "; ";
+    }
     out << "};\n";
   }
   out << "}\n\n";

@@ -56,9 +56,9 @@ pdf_engine::model::DocumentInfo describe_document(const std::string& path) {
 }
 
 std::string get_page(DocumentCache& cache, const std::string& path, uint64_t page_index,
-                     double scale) {
+                     double scale, const DrawOptions& options) {
   use_password(cache, path);
-  return cache.page_image(path, page_index, scale);
+  return cache.page_image(path, page_index, scale, options);
 }
 
 std::string page_file(DocumentCache& cache, const std::string& path, uint64_t page_index,
@@ -67,19 +67,22 @@ std::string page_file(DocumentCache& cache, const std::string& path, uint64_t pa
   return cache.page_file(path, page_index, scale, format);
 }
 
-std::string get_page(const std::string& path, uint64_t page_index, double scale) {
+std::string get_page(const std::string& path, uint64_t page_index, double scale,
+                     const DrawOptions& options) {
   DocumentCache cache;
-  return get_page(cache, path, page_index, scale);
+  return get_page(cache, path, page_index, scale, options);
 }
 
-std::string get_thumbnail(DocumentCache& cache, const std::string& path, uint64_t page_index) {
+std::string get_thumbnail(DocumentCache& cache, const std::string& path, uint64_t page_index,
+                          const DrawOptions& options) {
   use_password(cache, path);
-  return cache.page_image(path, page_index, kThumbnailScale);
+  return cache.page_image(path, page_index, kThumbnailScale, options);
 }
 
-std::string get_thumbnail(const std::string& path, uint64_t page_index) {
+std::string get_thumbnail(const std::string& path, uint64_t page_index,
+                          const DrawOptions& options) {
   DocumentCache cache;
-  return get_thumbnail(cache, path, page_index);
+  return get_thumbnail(cache, path, page_index, options);
 }
 
 pdf_engine::model::DocumentInfo unlock_document(DocumentCache& cache, const std::string& path,

@@ -26,10 +26,14 @@ inline constexpr double kThumbnailScale = 0.2;
 pdf_engine::model::DocumentInfo describe_document(DocumentCache& cache, const std::string& path);
 pdf_engine::model::DocumentInfo describe_document(const std::string& path);
 
-// Page `page_index` (0-based) at `scale` as Base64 PNG text. Throws pdf_engine::EngineError.
+using pdf_engine::render::DrawOptions;
+
+// Page `page_index` (0-based) at `scale` as Base64 PNG text, leaving out what `options` says.
+// Throws pdf_engine::EngineError.
 std::string get_page(DocumentCache& cache, const std::string& path, uint64_t page_index,
-                     double scale);
-std::string get_page(const std::string& path, uint64_t page_index, double scale);
+                     double scale, const DrawOptions& options = {});
+std::string get_page(const std::string& path, uint64_t page_index, double scale,
+                     const DrawOptions& options = {});
 
 // Page `page_index` at `scale` as an image file of `format` (bytes, not Base64), as the window
 // serves it to the page by address (page_address.h). Throws pdf_engine::EngineError.
@@ -37,8 +41,10 @@ std::string page_file(DocumentCache& cache, const std::string& path, uint64_t pa
                       double scale, pdf_engine::render::ImageFormat format);
 
 // Page `page_index` at kThumbnailScale. Throws pdf_engine::EngineError.
-std::string get_thumbnail(DocumentCache& cache, const std::string& path, uint64_t page_index);
-std::string get_thumbnail(const std::string& path, uint64_t page_index);
+std::string get_thumbnail(DocumentCache& cache, const std::string& path, uint64_t page_index,
+                          const DrawOptions& options = {});
+std::string get_thumbnail(const std::string& path, uint64_t page_index,
+                          const DrawOptions& options = {});
 
 // Opens the document at `path` with `password` and describes it; the password is then used
 // for that file's pages (and by saving and flattening, through passwords.h) for the rest of

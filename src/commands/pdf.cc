@@ -82,7 +82,8 @@ bool save_pdf(Dialogs& dialogs, const std::string& source, const std::vector<Sav
 bool flatten_pdf(Dialogs& dialogs, const std::string& source,
                  const std::vector<SaveStamp>& stamps) {
   return save_with_dialog(dialogs, kFlattenSuggestedName, [&](const fs::path& target) {
-    pdf_engine::flatten::flatten_and_save(source, target, stamps, passwords::of(source));
+    pdf_engine::flatten::flatten_and_save(source, target, stamps,
+                                          pdf_engine::annotate::OwnStamps::Keep, passwords::of(source));
   });
 }
 

@@ -69,10 +69,10 @@ std::optional<SaveResult> save_document(Dialogs& dialogs, const SaveRequest& req
   // A protected document opens with the password typed for it in this session.
   const std::optional<std::string> password = passwords::of(request.source);
   result.notices = request.flatten
-                       ? pdf_engine::flatten::flatten_and_save(source, target, request.stamps, password)
+                       ? pdf_engine::flatten::flatten_and_save(source, target, request.stamps,
+                                                               request.own_stamps, password)
                        : pdf_engine::annotate::write_annotations(source, target, request.stamps,
-                                                                 pdf_engine::annotate::OwnStamps::Keep,
-                                                                 password);
+                                                                 request.own_stamps, password);
   result.path = util::path_text(target);
   return result;
 }

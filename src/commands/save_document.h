@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/dialogs.h"
+#include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/model/stamp.h"
 #include "pdf_engine/notices.h"
 
@@ -21,6 +22,10 @@ struct SaveRequest {
   bool flatten = false;
   // Empty: ask with the save dialog. Otherwise the file to write, without asking.
   std::string destination;
+  // Replace: `stamps` are all of this program's stamps in the document (the window's, read
+  // back and placed): read-back ones moved or refilled are updated in place and the ones left
+  // out are removed. Keep: they are added to those already there.
+  pdf_engine::annotate::OwnStamps own_stamps = pdf_engine::annotate::OwnStamps::Keep;
 };
 
 struct SaveResult {

@@ -76,13 +76,15 @@ std::string run_unlock_pdf(Context& c, const Args& a) {
 }
 std::string run_get_page(Context& c, const Args& a) {
   const std::string& path = a.get<std::string>(0);
-  return text_json(c.pages ? pages::get_page(*c.pages, path, a.get<uint64_t>(1), a.get<double>(2))
-                           : pages::get_page(path, a.get<uint64_t>(1), a.get<double>(2)));
+  const pages::DrawOptions options{a.get_or<bool>(3, false)};
+  return text_json(c.pages ? pages::get_page(*c.pages, path, a.get<uint64_t>(1), a.get<double>(2), options)
+                           : pages::get_page(path, a.get<uint64_t>(1), a.get<double>(2), options));
 }
 std::string run_get_thumbnail(Context& c, const Args& a) {
   const std::string& path = a.get<std::string>(0);
-  return text_json(c.pages ? pages::get_thumbnail(*c.pages, path, a.get<uint64_t>(1))
-                           : pages::get_thumbnail(path, a.get<uint64_t>(1)));
+  const pages::DrawOptions options{a.get_or<bool>(2, false)};
+  return text_json(c.pages ? pages::get_thumbnail(*c.pages, path, a.get<uint64_t>(1), options)
+                           : pages::get_thumbnail(path, a.get<uint64_t>(1), options));
 }
 std::string run_save_pdf(Context& c, const Args& a) {
   pdf::save_pdf(dialogs_of(c), a.get<std::string>(0), a.get<std::vector<model::SaveStamp>>(1));
@@ -99,6 +101,8 @@ std::string run_save_document(Context& c, const Args& a) {
   request.stamps = a.get<std::vector<model::SaveStamp>>(1);
   request.flatten = a.get<bool>(2);
   request.destination = a.get<std::string>(3);
+  request.own_stamps = a.get_or<bool>(4, false) ? pdf_engine::annotate::OwnStamps::Replace
+                                                : pdf_engine::annotate::OwnStamps::Keep;
   const auto result = save::save_document(dialogs_of(c), request);
   return result ? save::result_json(*result) : kNull;
 }
@@ -205,15 +209,22 @@ std::string run_set_automation(Context& c, const Args& a) {
 
 using enum ArgType;
 using enum Runs;
+using enum Presence;
 
 const std::vector<Command>& table() {
   static const std::vector<Command> rows = {
       {"open_pdf", {}, Pool, &run_open_pdf, returns::record_or_null("DocumentInfo")},
       {"open_pdf_direct", {{"path", Text}}, Render, &run_open_pdf_direct,
        returns::record("DocumentInfo")},
-      {"get_page", {{"path", Text}, {"pageIndex", Index}, {"scale", Number}}, Render,
-       &run_get_page, returns::text},
-      {"get_thumbnail", {{"path", Text}, {"pageIndex", Index}}, Render, &run_get_thumbnail,
+      {"get_page",
+       {{"path", Text}, {"pageIndex", Index}, {"scale", Number}, {"hideOwnStamps", Boolean, Optional}},
+       Render,
+       &run_get_page,
+       returns::text},
+      {"get_thumbnail",
+       {{"path", Text}, {"pageIndex", Index}, {"hideOwnStamps", Boolean, Optional}},
+       Render,
+       &run_get_thumbnail,
        returns::text},
       {"unlock_pdf", {{"path", Text}, {"password", Text}}, Render, &run_unlock_pdf,
        returns::record("DocumentInfo")},
@@ -222,7 +233,11 @@ const std::vector<Command>& table() {
       {"flatten_pdf", {{"sourcePath", Text}, {"stamps", SaveStamps}}, Pool, &run_flatten_pdf,
        returns::nothing},
       {"save_document",
-       {{"sourcePath", Text}, {"stamps", SaveStamps}, {"flatten", Boolean}, {"destination", Text}},
+       {{"sourcePath", Text},
+        {"stamps", SaveStamps},
+        {"flatten", Boolean},
+        {"destination", Text},
+        {"replaceStamps", Boolean, Optional}},
        Pool,
        &run_save_document, returns::record_or_null("SaveResult")},
       {"batch_stamp",
@@ -341,6 +356,10 @@ Args read_args(const Command& command, std::string_view args_json) {
   for (const ArgSpec& spec : command.args) {
     const std::string key(spec.key);
     if (!object.is_object() || !object.contains(key)) {
+      if (spec.presence == Presence::Optional) {
+        values.emplace_back(std::monostate{});
+        continue;
+      }
       throw ArgumentError{"Missing argument '" + key + "' for command '" +
                           std::string(command.name) + "'"};
     }

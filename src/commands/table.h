@@ -44,13 +44,19 @@ enum class ArgType {
   TextMap,     // object of string values
 };
 
+// Whether a call must give the argument. An optional one may be left out (added to an existing
+// command, so older callers keep working); the command then uses its default.
+enum class Presence { Required, Optional };
+
 struct ArgSpec {
   std::string_view key;
   ArgType type;
+  Presence presence = Presence::Required;
 };
 
+// std::monostate: an optional argument that was left out.
 using ArgValue =
-    std::variant<std::string, uint64_t, double, bool, std::vector<std::string>,
+    std::variant<std::monostate, std::string, uint64_t, double, bool, std::vector<std::string>,
                  std::vector<pdf_engine::model::SaveStamp>, pdf_engine::model::StampTemplate,
                  std::map<std::string, std::string>>;
 
@@ -60,6 +66,12 @@ class Args {
   explicit Args(std::vector<ArgValue> values) : values_(std::move(values)) {}
   template <typename T>
   const T& get(std::size_t i) const { return std::get<T>(values_.at(i)); }
+  // An optional argument's value, or `fallback` when the call left it out.
+  template <typename T>
+  T get_or(std::size_t i, T fallback) const {
+    const ArgValue& v = values_.at(i);
+    return std::holds_alternative<std::monostate>(v) ? fallback : std::get<T>(v);
+  }
 
  private:
   std::vector<ArgValue> values_;

@@ -55,7 +55,8 @@ TEST(Contract, EveryCommandWithItsArgumentKeysInOrderAndWhatItReplies) {
     }
     EXPECT_EQ(seen, 3u);
   }
-  EXPECT_NE(ts.find("get_page: { path: string; pageIndex: number; scale: number; };"), std::string::npos);
+  EXPECT_NE(ts.find("get_page: { path: string; pageIndex: number; scale: number; hideOwnStamps?: boolean; };"),
+            std::string::npos);
   EXPECT_NE(ts.find("open_pdf: DocumentInfo | null;"), std::string::npos);
   EXPECT_NE(ts.find("  version: \"" + std::string(app::kVersion) + "\","), std::string::npos);
 }

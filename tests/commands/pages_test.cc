@@ -210,8 +210,12 @@ TEST(DescribeDocument, TellsWhatSavingWillDo) {
     EXPECT_EQ(info.save_rewrites_file, c.rewrites) << c.file;
     EXPECT_EQ(info.stamps.size(), c.stamps) << c.file;
   }
-  EXPECT_EQ(pages::describe_document((dir / "stamped.pdf").string()).stamps,
-            (std::vector<pdf_engine::model::SaveStamp>{a, b}));
+  auto read = pages::describe_document((dir / "stamped.pdf").string()).stamps;
+  for (auto& s : read) {  // each names the annotation it was read from
+    EXPECT_TRUE(s.annotation && s.annotation->ends_with(" 0 R")) << s.template_name;
+    s.annotation.reset();
+  }
+  EXPECT_EQ(read, (std::vector<pdf_engine::model::SaveStamp>{a, b}));
 }
 
 TEST(DescribeDocument, RelativePathIsKeptAsGiven) {

@@ -15,6 +15,8 @@
 #include "commands/library_test_support.h"
 #include "fixtures/pdf_fixtures.h"
 #include "util/atomic_file.h"
+#include "pdf_engine/annotate/own_stamps.h"
+#include "pdf_engine/flatten/pdf_fixture.h"
 
 namespace commands::save {
 namespace {
@@ -107,6 +109,44 @@ TEST(SaveDocument, AKnownDestinationIsWrittenWithoutAsking) {
     EXPECT_EQ(stamp_annotations(out), flatten ? 0 : 2);
   }
   EXPECT_TRUE(dialogs.calls.empty());
+}
+
+// The window sends every stamp it shows: the file's own stamps read back (one moved, one
+// deleted here) and none new. Replace writes exactly those; Keep (the default, for callers
+// that send only new stamps) keeps the stamp not sent. Both update the moved one in place.
+TEST(SaveDocument, ReplacingTheStampsWritesWhatTheWindowShows) {
+  using pdf_engine::annotate::OwnStamps;
+  Env env;
+  const fs::path src = env.dir("in") / "invoice.pdf";
+  fixtures::write_blank_pdf(src);
+  auto second = stamp();
+  second.y = 400;
+  ScriptedDialogs dialogs;
+  save_document(dialogs, {src.string(), {stamp(), second}, false, src.string()});
+  const auto read = pdf_engine::annotate::read_own_stamps(src);
+  ASSERT_EQ(read.size(), 2u);
+  auto moved = read[0];
+  moved.x = 300;
+  struct Case {
+    OwnStamps own;
+    bool flatten;
+    int annotations;
+    bool second_kept;
+  };
+  for (const Case& c : {Case{OwnStamps::Replace, false, 1, false}, Case{OwnStamps::Replace, true, 0, false},
+                        Case{OwnStamps::Keep, false, 2, true}}) {
+    SCOPED_TRACE(std::string(c.own == OwnStamps::Replace ? "replace" : "keep") + (c.flatten ? ", flatten" : ""));
+    const fs::path out = env.dir("out") / "out.pdf";
+    SaveRequest request{src.string(), {moved}, c.flatten, out.string()};
+    request.own_stamps = c.own;
+    save_document(dialogs, request);
+    EXPECT_EQ(stamp_annotations(out), c.annotations);
+    const auto page = vm_test::render(out);
+    const int top = static_cast<int>(page.height);
+    EXPECT_GT(page.ink(300, top - 180, 500, top - 100), 200);  // where the moved one is now
+    EXPECT_EQ(page.ink(100, top - 180, 200, top - 100), 0);  // where it was
+    EXPECT_EQ(page.ink(100, top - 480, 300, top - 400) > 200, c.second_kept);
+  }
 }
 
 TEST(SaveDocument, AFailedWriteThrowsAndLeavesNoFile) {

@@ -15,18 +15,20 @@ namespace {
 struct Row {
   std::vector<std::string> keys;
   Runs runs;
+  std::vector<std::string> optional = {};  // keys a call may leave out
 };
 
 // The contract with the page: every command, its argument keys in reading order, where it runs.
 const std::map<std::string, Row> kContract = {
     {"open_pdf", {{}, Runs::Pool}},
     {"open_pdf_direct", {{"path"}, Runs::Render}},
-    {"get_page", {{"path", "pageIndex", "scale"}, Runs::Render}},
-    {"get_thumbnail", {{"path", "pageIndex"}, Runs::Render}},
+    {"get_page", {{"path", "pageIndex", "scale", "hideOwnStamps"}, Runs::Render, {"hideOwnStamps"}}},
+    {"get_thumbnail", {{"path", "pageIndex", "hideOwnStamps"}, Runs::Render, {"hideOwnStamps"}}},
     {"unlock_pdf", {{"path", "password"}, Runs::Render}},
     {"save_pdf", {{"sourcePath", "stamps"}, Runs::Pool}},
     {"flatten_pdf", {{"sourcePath", "stamps"}, Runs::Pool}},
-    {"save_document", {{"sourcePath", "stamps", "flatten", "destination"}, Runs::Pool}},
+    {"save_document",
+     {{"sourcePath", "stamps", "flatten", "destination", "replaceStamps"}, Runs::Pool, {"replaceStamps"}}},
     {"batch_stamp", {{"sourcePaths", "stamps", "doFlatten"}, Runs::Pool}},
     {"choose_batch_files", {{}, Runs::Pool}},
     {"choose_batch_folder", {{}, Runs::Pool}},
@@ -56,9 +58,13 @@ TEST(Table, EveryRowMatchesTheContract) {
     const std::string name(c.name);
     ASSERT_TRUE(kContract.contains(name)) << name;
     const Row& row = kContract.at(name);
-    std::vector<std::string> keys;
-    for (const ArgSpec& a : c.args) keys.emplace_back(a.key);
+    std::vector<std::string> keys, optional;
+    for (const ArgSpec& a : c.args) {
+      keys.emplace_back(a.key);
+      if (a.presence == Presence::Optional) optional.emplace_back(a.key);
+    }
     EXPECT_EQ(keys, row.keys) << name;
+    EXPECT_EQ(optional, row.optional) << name;
     EXPECT_EQ(c.runs, row.runs) << name;
     EXPECT_EQ(std::count(seen.begin(), seen.end(), name), 0) << "twice: " << name;
     seen.push_back(name);
@@ -114,6 +120,12 @@ TEST(Table, ArgumentErrorsNameCommandAndKeyAndNeverRunTheCommand) {
       {"get_thumbnail", R"({"path":"a.pdf","pageIndex":-3})", "pageIndex"},
       {"batch_stamp", R"({"sourcePaths":[],"stamps":[],"doFlatten":1})", "doFlatten"},
       {"save_pdf", R"({"sourcePath":"a.pdf","stamps":{}})", "stamps"},
+      // An optional argument may be left out, not given as something else.
+      {"get_page", R"({"path":"a.pdf","pageIndex":0,"scale":1,"hideOwnStamps":1})", "hideOwnStamps"},
+      {"get_thumbnail", R"({"path":"a.pdf","pageIndex":0,"hideOwnStamps":null})", "hideOwnStamps"},
+      {"save_document",
+       R"({"sourcePath":"a.pdf","stamps":[],"flatten":false,"destination":"b.pdf","replaceStamps":"yes"})",
+       "replaceStamps"},
   };
   for (const Case& c : cases) {
     if (!find_command(c.command)) continue;  // not registered in this build
@@ -210,6 +222,10 @@ TEST(Table, GetPageAcceptsAnIntegerScaleAndRendersThroughTheTable) {
   const Reply whole = call("get_page", args);
   ASSERT_TRUE(whole.ok) << whole.text;
   EXPECT_TRUE(whole.text.starts_with("\"iVBORw0KGgo")) << whole.text.substr(0, 40);  // PNG
+  // The optional argument, given, draws the same page (it has no annotations to leave out).
+  const Reply hiding = call("get_page", R"({"path":")" + pdf.string() + R"(","pageIndex":0,"scale":1,"hideOwnStamps":true})");
+  ASSERT_TRUE(hiding.ok) << hiding.text;
+  EXPECT_EQ(hiding.text, whole.text);
   const Reply beyond = call("get_page", R"({"path":")" + pdf.string() + R"(","pageIndex":1,"scale":1})");
   EXPECT_FALSE(beyond.ok);
   EXPECT_TRUE(beyond.text.starts_with("Failed to get page 1")) << beyond.text;

@@ -75,13 +75,19 @@ QPDFObjectHandle make_annotation(QPDF& doc, const model::SaveStamp& stamp, const
   return doc.makeIndirectObject(annot);
 }
 
-// A page's new /Annots: its entries (existing ones as they were) and whether they changed.
+// What a save does to one page: its new /Annots entries (existing ones as they were), whether
+// that list changed, and the existing annotations to be written anew (old reference, new
+// annotation), which keep their place in the list.
 struct PageAnnots {
   std::vector<QPDFObjectHandle> items;
   bool changed = false;
+  std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> replaced;
 };
 
 // Plans the /Annots of page `index` for its stamps; `make` builds the annotation of a stamp.
+// A stamp that names an annotation of ours on this page (read back, then moved or refilled)
+// takes that annotation's place; any other stamp equal to one of ours keeps it; the rest are
+// added.
 PageAnnots plan_page(QPDFObjectHandle page, uint64_t index,
                      const std::vector<const model::SaveStamp*>& stamps, OwnStamps own,
                      const std::function<QPDFObjectHandle(const model::SaveStamp&)>& make) {
@@ -89,27 +95,46 @@ PageAnnots plan_page(QPDFObjectHandle page, uint64_t index,
   std::vector<std::optional<model::SaveStamp>> written(existing.size());
   for (size_t i = 0; i < existing.size(); ++i) written[i] = own_stamp(existing[i], index);
   std::vector<bool> matched(existing.size(), false);
+  std::vector<const model::SaveStamp*> replacing(existing.size(), nullptr);
+
+  std::vector<model::SaveStamp> here;
+  here.reserve(stamps.size());
+  for (const auto* s : stamps) {
+    here.push_back(*s);
+    here.back().page_index = index;
+  }
+  std::vector<bool> placed(stamps.size(), false);
+  // First the stamps that name their annotation, so a stamp equal to it cannot take it.
+  for (size_t k = 0; k < here.size(); ++k) {
+    if (!here[k].annotation) continue;
+    for (size_t i = 0; i < existing.size(); ++i) {
+      if (matched[i] || !written[i] || !written[i]->annotation ||
+          *written[i]->annotation != *here[k].annotation) {
+        continue;
+      }
+      matched[i] = placed[k] = true;
+      if (!same_stamp(*written[i], here[k])) replacing[i] = stamps[k];
+      break;
+    }
+  }
+  for (size_t k = 0; k < here.size(); ++k) {
+    for (size_t i = 0; i < existing.size() && !placed[k]; ++i) {
+      if (!matched[i] && written[i] && same_stamp(*written[i], here[k])) matched[i] = placed[k] = true;
+    }
+  }
 
   PageAnnots plan;
-  std::vector<const model::SaveStamp*> to_add;
-  for (const auto* s : stamps) {
-    model::SaveStamp here = *s;
-    here.page_index = index;
-    bool found = false;
-    for (size_t i = 0; i < existing.size() && !found; ++i) {
-      if (!matched[i] && written[i] && *written[i] == here) found = matched[i] = true;
-    }
-    if (!found) to_add.push_back(s);
-  }
   for (size_t i = 0; i < existing.size(); ++i) {
     if (own == OwnStamps::Replace && written[i] && !matched[i]) {
       plan.changed = true;  // a stamp of ours the caller no longer has
       continue;
     }
     plan.items.push_back(existing[i]);
+    if (replacing[i]) plan.replaced.emplace_back(existing[i], make(*replacing[i]));
   }
-  for (const auto* s : to_add) {
-    plan.items.push_back(make(*s));
+  for (size_t k = 0; k < stamps.size(); ++k) {
+    if (placed[k]) continue;
+    plan.items.push_back(make(*stamps[k]));
     plan.changed = true;
   }
   return plan;
@@ -130,7 +155,7 @@ std::string skipped_text(std::size_t number, const model::SaveStamp& s, std::siz
 // `apply`. New objects are made in `objects`.
 void plan_pages(QPDF& doc, QPDF& objects, const std::vector<model::SaveStamp>& stamps, OwnStamps own,
                 Notices& notices,
-                const std::function<void(QPDFObjectHandle page, std::vector<QPDFObjectHandle> items)>& apply) {
+                const std::function<void(QPDFObjectHandle page, PageAnnots plan)>& apply) {
   // Page index -> its stamps in input order; walked in page order.
   std::map<uint64_t, std::vector<const model::SaveStamp*>> by_page;
   for (const auto& s : stamps) by_page[s.page_index].push_back(&s);
@@ -170,9 +195,9 @@ void plan_pages(QPDF& doc, QPDF& objects, const std::vector<model::SaveStamp>& s
     auto plan = plan_page(page, index, page_stamps, own, [&](const model::SaveStamp& s) {
       return make_annotation(objects, s, frame, notices, fonts);
     });
-    if (!plan.changed) continue;
+    if (!plan.changed && plan.replaced.empty()) continue;
     try {
-      if (page.isDictionary()) apply(page, std::move(plan.items));
+      if (page.isDictionary()) apply(page, std::move(plan));
     } catch (const EngineError&) {
       throw;
     } catch (const std::exception& e) {
@@ -185,8 +210,13 @@ void plan_pages(QPDF& doc, QPDF& objects, const std::vector<model::SaveStamp>& s
 // The stamps added to the document in memory, to be written whole.
 Notices add_in_memory(QPDF& doc, const std::vector<model::SaveStamp>& stamps, OwnStamps own) {
   Notices notices;
-  plan_pages(doc, doc, stamps, own, notices, [](QPDFObjectHandle page, std::vector<QPDFObjectHandle> items) {
-    page.replaceKey("/Annots", QPDFObjectHandle::newArray(items));
+  plan_pages(doc, doc, stamps, own, notices, [](QPDFObjectHandle page, PageAnnots plan) {
+    for (auto& item : plan.items) {
+      for (const auto& [old, fresh] : plan.replaced) {
+        if (item.isIndirect() && item.getObjGen() == old.getObjGen()) item = fresh;
+      }
+    }
+    page.replaceKey("/Annots", QPDFObjectHandle::newArray(plan.items));
   });
   return notices;
 }
@@ -209,8 +239,11 @@ Notices write_annotations(const std::filesystem::path& source, const std::filesy
     document::IncrementalUpdate update(*doc, source);
     Notices notices;
     plan_pages(*doc, update.objects(), stamps, own, notices,
-               [&update](QPDFObjectHandle page, std::vector<QPDFObjectHandle> items) {
-                 update.set_array(page, "/Annots", std::move(items));
+               [&update](QPDFObjectHandle page, PageAnnots plan) {
+                 // A replaced annotation keeps its number: the list changes only when
+                 // entries come or go.
+                 for (const auto& [old, fresh] : plan.replaced) update.replace_object(old, fresh);
+                 if (plan.changed) update.set_array(page, "/Annots", std::move(plan.items));
                });
     // Reading the pages may have shown damage that qpdf repaired on the way.
     obstacle = document::update_obstacle(*doc, source);

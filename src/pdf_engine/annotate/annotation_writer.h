@@ -23,6 +23,9 @@ enum class OwnStamps {
   // removed from their page's /Annots.
   Replace,
 };
+// In both modes a stamp whose `annotation` names one of ours on its page (it was read back,
+// then moved or refilled) is written into that annotation: same object, new content, same
+// place in /Annots; when it is unchanged, nothing is written for it.
 
 // Adds one stamp annotation per stamp to the pages of `doc` (page_index counts pages from 0 in
 // page-tree order; a stamp for a page that does not exist is skipped with a StampSkipped

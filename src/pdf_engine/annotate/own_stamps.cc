@@ -13,7 +13,20 @@
 namespace pdf_engine::annotate {
 
 QPDFObjectHandle own_stamp_value(const model::SaveStamp& stamp) {
-  return QPDFObjectHandle::newString(model::to_json(stamp));
+  model::SaveStamp written = stamp;
+  written.annotation.reset();
+  return QPDFObjectHandle::newString(model::to_json(written));
+}
+
+std::string annotation_ref(QPDFObjGen og) {
+  return std::to_string(og.getObj()) + " " + std::to_string(og.getGen()) + " R";
+}
+
+bool same_stamp(const model::SaveStamp& a, const model::SaveStamp& b) {
+  model::SaveStamp x = a, y = b;
+  x.annotation.reset();
+  y.annotation.reset();
+  return x == y;
 }
 
 std::optional<model::SaveStamp> own_stamp(QPDFObjectHandle annotation, uint64_t page_index) {
@@ -23,6 +36,8 @@ std::optional<model::SaveStamp> own_stamp(QPDFObjectHandle annotation, uint64_t 
     if (!value.isString()) return std::nullopt;
     auto stamp = model::save_stamp_from_json(value.getStringValue());
     stamp.page_index = page_index;
+    stamp.annotation.reset();
+    if (annotation.isIndirect()) stamp.annotation = annotation_ref(annotation.getObjGen());
     return stamp;
   } catch (const std::exception&) {
     return std::nullopt;

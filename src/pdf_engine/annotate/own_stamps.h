@@ -18,12 +18,18 @@ namespace pdf_engine::annotate {
 
 inline constexpr const char* kOwnStampKey = "/VellumarkStamp";
 
-// The value for kOwnStampKey.
+// The value for kOwnStampKey (the stamp without its `annotation`).
 QPDFObjectHandle own_stamp_value(const model::SaveStamp& stamp);
 
+// How a stamp names the annotation it was read back from: "12 0 R".
+std::string annotation_ref(QPDFObjGen og);
+
+// Whether two stamps draw the same annotation: equal apart from where they were read from.
+bool same_stamp(const model::SaveStamp& a, const model::SaveStamp& b);
+
 // The stamp an annotation (or a reference to one) was made from, with `page_index` set to
-// `page_index`; nullopt for an annotation of another program or one whose key cannot be read.
-// Never throws.
+// `page_index` and, for an indirect annotation, `annotation` naming it; nullopt for an
+// annotation of another program or one whose key cannot be read. Never throws.
 std::optional<model::SaveStamp> own_stamp(QPDFObjectHandle annotation, uint64_t page_index);
 
 // Every stamp of a loaded document, in page order and, per page, in /Annots order. Never throws:

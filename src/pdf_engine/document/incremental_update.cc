@@ -407,6 +407,20 @@ void IncrementalUpdate::set_array(QPDFObjectHandle target, const std::string& ke
   change.arrays[key] = std::move(items);
 }
 
+void IncrementalUpdate::replace_object(QPDFObjectHandle target, QPDFObjectHandle replacement) {
+  if (!target.isIndirect() || target.getOwningQPDF() != &doc_) {
+    throw std::logic_error("replace_object needs an indirect object of the source");
+  }
+  if (!replacement.isDictionary() ||
+      (replacement.isIndirect() && replacement.getOwningQPDF() != objects_.get())) {
+    throw std::logic_error("replace_object needs a dictionary made in objects()");
+  }
+  auto& change = changes_[target.getObjGen()];
+  change.object = target;
+  change.arrays.clear();
+  change.replacement = replacement;
+}
+
 bool IncrementalUpdate::empty() const { return changes_.empty(); }
 
 std::string IncrementalUpdate::update_bytes(int64_t source_size) {
@@ -415,6 +429,11 @@ std::string IncrementalUpdate::update_bytes(int64_t source_size) {
   for (auto& [og, change] : changes_) {
     for (auto& [key, items] : change.arrays) {
       for (auto& item : items) reach(item, objects_.get(), reached);
+    }
+    if (change.replacement) {  // its content, not the object itself, which takes og's number
+      for (const auto& key : change.replacement->getKeys()) {
+        reach(change.replacement->getKey(key), objects_.get(), reached);
+      }
     }
   }
   auto trailer = doc_.getTrailer();
@@ -437,7 +456,11 @@ std::string IncrementalUpdate::update_bytes(int64_t source_size) {
   for (auto& [og, change] : changes_) {
     std::string text;
     ser.begin_object(og.getObj(), og.getGen());
-    ser.dictionary(change.object, change.arrays, text);
+    if (change.replacement) {
+      ser.dictionary(*change.replacement, {}, text);
+    } else {
+      ser.dictionary(change.object, change.arrays, text);
+    }
     bodies.push_back({og.getObj(), og.getGen(), std::move(text), false});
   }
   for (const auto& [id, number] : numbers) {

@@ -69,6 +69,11 @@ class IncrementalUpdate {
   void set_array(QPDFObjectHandle target, const std::string& key,
                  std::vector<QPDFObjectHandle> items);
 
+  // Writes `replacement` (a dictionary made in objects(), direct or indirect) as the new
+  // version of the source's indirect object `target`: same number, new content. References in
+  // the source to `target` then reach the new content.
+  void replace_object(QPDFObjectHandle target, QPDFObjectHandle replacement);
+
   // Whether nothing has been changed.
   bool empty() const;
 
@@ -85,6 +90,7 @@ class IncrementalUpdate {
   struct Change {
     QPDFObjectHandle object;
     std::map<std::string, std::vector<QPDFObjectHandle>> arrays;
+    std::optional<QPDFObjectHandle> replacement;  // written instead of `object`
   };
   QPDF& doc_;
   std::filesystem::path source_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/model/stamp.h"
 #include "pdf_engine/notices.h"
 
@@ -14,12 +15,14 @@ class QPDF;
 namespace pdf_engine::flatten {
 
 // Loads `source`, adds the stamps as annotations, flattens every stamp annotation of the
-// document into its page, prepares and writes `target` atomically. `password` opens a
+// document into its page, prepares and writes `target` atomically. `own` says what happens to
+// this program's stamps already in the document, as for add_annotations; `password` opens a
 // protected source (the output keeps its encryption). Throws EngineError ("Failed to load PDF:
 // ...", also for any page that cannot be read, the annotation writer's errors, flatten_doc's
 // errors, "Failed to save flattened PDF: ..."). Returns the annotation writer's notices.
 Notices flatten_and_save(const std::filesystem::path& source, const std::filesystem::path& target,
                          const std::vector<model::SaveStamp>& stamps,
+                         annotate::OwnStamps own = annotate::OwnStamps::Keep,
                          const std::optional<std::string>& password = std::nullopt);
 
 // Turns every stamp annotation with a usable appearance (extract.h says which) into page

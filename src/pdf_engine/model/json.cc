@@ -241,6 +241,7 @@ SaveStamp save_stamp_from_value(const Json& v) {
   s.color = opt_string(o, "color");
   s.elements = opt_elements(o);
   s.rotation = opt_number(o, "rotation");
+  s.annotation = opt_string(o, "annotation");
   return s;
 }
 
@@ -377,6 +378,7 @@ Json to_value(const SaveStamp& s) {
     o["elements"] = nullptr;
   }
   o["rotation"] = opt(s.rotation);
+  if (s.annotation) o["annotation"] = *s.annotation;  // only read-back stamps have one
   return o;
 }
 

@@ -50,7 +50,8 @@ const std::vector<Record>& all_records() {
        "",
        {{"template_id", Text}, {"template_name", Text}, {"page_index", Index}, {"x", Number},
         {"y", Number}, {"width", Number}, {"height", Number}, {"fields", TextMap},
-        opt("color", Text), opt("elements", List, "StampElement"), opt("rotation", Number)}},
+        opt("color", Text), opt("elements", List, "StampElement"), opt("rotation", Number),
+        opt("annotation", Text)}},
       {"PageInfo", "", {{"index", Index}, {"width", Number}, {"height", Number}}},
       // Written only. The last three keys came later than the others: a reader of an older
       // reply may miss them.

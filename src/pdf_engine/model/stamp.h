@@ -89,6 +89,10 @@ struct SaveStamp {
   std::optional<std::string> color;
   std::optional<std::vector<StampElement>> elements;
   std::optional<double> rotation;
+  // The annotation of the open document this stamp was read back from ("12 0 R"), so a save
+  // can update that annotation in place; none for a stamp placed anew. Never written into the
+  // annotation itself.
+  std::optional<std::string> annotation;
   bool operator==(const SaveStamp&) const = default;
 };
 

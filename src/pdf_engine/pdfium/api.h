@@ -13,6 +13,7 @@ using FPDF_BOOL = int;
 using FPDF_DWORD = unsigned long;
 using FPDF_BYTESTRING = const char*;
 using FPDF_FORMHANDLE = struct fpdf_form_handle_t__*;
+using FPDF_ANNOTATION = struct fpdf_annotation_t__*;
 
 struct FS_SIZEF {
   float width;
@@ -75,7 +76,19 @@ struct Api {
   void (*FORM_OnBeforeClosePage)(FPDF_PAGE page, FPDF_FORMHANDLE form);
   void (*FPDF_FFLDraw)(FPDF_FORMHANDLE form, FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x,
                        int start_y, int size_x, int size_y, int rotate, int flags);
+
+  // Optional (fpdf_annot.h): null when the library does not export them; only hiding some
+  // annotations while drawing needs them.
+  int (*FPDFPage_GetAnnotCount)(FPDF_PAGE page);
+  FPDF_ANNOTATION (*FPDFPage_GetAnnot)(FPDF_PAGE page, int index);
+  void (*FPDFPage_CloseAnnot)(FPDF_ANNOTATION annot);
+  FPDF_BOOL (*FPDFAnnot_HasKey)(FPDF_ANNOTATION annot, FPDF_BYTESTRING key);
+  int (*FPDFAnnot_GetFlags)(FPDF_ANNOTATION annot);
+  FPDF_BOOL (*FPDFAnnot_SetFlags)(FPDF_ANNOTATION annot, int flags);
 };
+
+// FPDFAnnot_GetFlags / SetFlags: the annotation is not drawn.
+inline constexpr int FPDF_ANNOT_FLAG_HIDDEN = 1 << 1;
 
 // Applies X to the name of every function of Api, so resolving and checking stay in step with it.
 #define VM_PDFIUM_API_FUNCTIONS(X)                                                         \
@@ -86,5 +99,10 @@ struct Api {
   X(FPDF_GetPageSizeByIndexF) X(FPDFDOC_InitFormFillEnvironment)                             \
   X(FPDFDOC_ExitFormFillEnvironment) X(FORM_OnAfterLoadPage) X(FORM_OnBeforeClosePage)       \
   X(FPDF_FFLDraw)
+
+// The same for the optional functions, which resolve to null when absent.
+#define VM_PDFIUM_OPTIONAL_FUNCTIONS(X)                                                   \
+  X(FPDFPage_GetAnnotCount) X(FPDFPage_GetAnnot) X(FPDFPage_CloseAnnot) X(FPDFAnnot_HasKey) \
+  X(FPDFAnnot_GetFlags) X(FPDFAnnot_SetFlags)
 
 }  // namespace pdf_engine::pdfium

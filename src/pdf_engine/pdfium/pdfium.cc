@@ -54,6 +54,14 @@ Api resolve_api(const SharedLibrary& library) {
 #define VM_RESOLVE(name) api.name = reinterpret_cast<decltype(api.name)>(library.symbol(#name));
   VM_PDFIUM_API_FUNCTIONS(VM_RESOLVE)
 #undef VM_RESOLVE
+#define VM_RESOLVE_OPTIONAL(name)                                               \
+  try {                                                                         \
+    api.name = reinterpret_cast<decltype(api.name)>(library.symbol(#name));     \
+  } catch (const BindError&) {                                                  \
+    api.name = nullptr;                                                         \
+  }
+  VM_PDFIUM_OPTIONAL_FUNCTIONS(VM_RESOLVE_OPTIONAL)
+#undef VM_RESOLVE_OPTIONAL
   return api;
 }
 

@@ -125,22 +125,23 @@ std::vector<pdfium::PageSize> DocumentCache::page_sizes(const std::filesystem::p
 }
 
 std::string DocumentCache::page_image(const std::filesystem::path& path, uint64_t page_index,
-                                      double scale) {
-  return util::base64_encode(page_file(path, page_index, scale, ImageFormat::Png));
+                                      double scale, const DrawOptions& options) {
+  return util::base64_encode(page_file(path, page_index, scale, ImageFormat::Png, options));
 }
 
 std::string DocumentCache::page_file(const std::filesystem::path& path, uint64_t page_index,
-                                     double scale, ImageFormat format) {
+                                     double scale, ImageFormat format, const DrawOptions& options) {
   check_scale(scale);
   return with_document(path, [&](const Loaded& loaded, const std::string& identity) {
     if (page_index >= loaded.page_count || page_index > static_cast<uint64_t>(INT_MAX)) {
       throw PageOutOfRange(page_index);
     }
     const ImageKey key{path.native(), identity, page_index,
-                       static_cast<double>(static_cast<float>(scale)), format};
+                       static_cast<double>(static_cast<float>(scale)), format,
+                       options.hide_own_stamps};
     if (auto cached = images_.get(key)) return std::move(*cached);
-    const util::Pixels pixels =
-        draw_page(library_->api(), *loaded.document, loaded.form->handle(), page_index, scale);
+    const util::Pixels pixels = draw_page(library_->api(), *loaded.document,
+                                          loaded.form->handle(), page_index, scale, options);
     std::string image = encode_image(pixels, format);
     images_.put(key, image);
     return image;

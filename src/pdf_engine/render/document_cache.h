@@ -24,6 +24,7 @@
 #include "pdf_engine/pdfium/document.h"
 #include "pdf_engine/pdfium/pdfium.h"
 #include "pdf_engine/render/image_cache.h"
+#include "pdf_engine/render/page_image.h"
 
 namespace pdf_engine::render {
 
@@ -46,13 +47,15 @@ class DocumentCache {
   // Every page's size in points, read without loading the pages.
   std::vector<pdfium::PageSize> page_sizes(const std::filesystem::path& path);
 
-  // The page as a file of `format` (image_format.h), from the image cache when it was made for
-  // the same file, page, scale and format. Throws EngineError with the user's text.
+  // The page as a file of `format` (image_format.h), leaving out what `options` says, from the
+  // image cache when it was made for the same file, page, scale, format and options. Throws
+  // EngineError with the user's text.
   std::string page_file(const std::filesystem::path& path, uint64_t page_index, double scale,
-                        ImageFormat format);
+                        ImageFormat format, const DrawOptions& options = {});
 
   // The page as Base64 PNG text (page_image.h): page_file in PNG, Base64-encoded.
-  std::string page_image(const std::filesystem::path& path, uint64_t page_index, double scale);
+  std::string page_image(const std::filesystem::path& path, uint64_t page_index, double scale,
+                         const DrawOptions& options = {});
 
   // The password used to open `path` from now on (kept in memory only); nullopt forgets it.
   void set_password(const std::filesystem::path& path, std::optional<std::string> password);

@@ -13,14 +13,15 @@
 
 namespace pdf_engine::render {
 
-// What makes two page images the same: the file (path and identity), the page, the scale and
-// the image's format.
+// What makes two page images the same: the file (path and identity), the page, the scale, the
+// image's format and what the image leaves out (page_image.h, DrawOptions).
 struct ImageKey {
   std::string path;
   std::string file_identity;
   uint64_t page_index = 0;
   double scale = 0;
   ImageFormat format = ImageFormat::Png;
+  bool hide_own_stamps = false;
   auto operator<=>(const ImageKey&) const = default;
 };
 

@@ -1,11 +1,13 @@
 #include "pdf_engine/render/page_image.h"
 
 #include <cstring>
+#include <optional>
 
 #include "pdf_engine/error.h"
 #include "pdf_engine/pdfium/document.h"
 #include "pdf_engine/pdfium/error_text.h"
 #include "pdf_engine/render/image_format.h"
+#include "pdf_engine/render/hidden_annotations.h"
 #include "pdf_engine/render/pixel_size.h"
 #include "util/base64.h"
 #include "util/image.h"
@@ -39,9 +41,12 @@ util::Pixels to_rgba(const unsigned char* bgra, int stride, PixelSize size) {
 }  // namespace
 
 util::Pixels draw_page(const pdfium::Api& api, const pdfium::Document& document,
-                       pdfium::FPDF_FORMHANDLE form, uint64_t page_index, double scale) {
+                       pdfium::FPDF_FORMHANDLE form, uint64_t page_index, double scale,
+                       const DrawOptions& options) {
   check_scale(scale);
   const pdfium::Page page = document.page(page_index, form);
+  std::optional<HiddenAnnotations> hidden;
+  if (options.hide_own_stamps) hidden.emplace(api, page.handle(), kOwnStampKeyName);
   const PixelSize size = pixel_size(page.width(), page.height(), scale);
 
   const pdfium::Bitmap bitmap(api, size.width, size.height);

@@ -36,6 +36,12 @@ SaveStamp stamp(uint64_t page, double x, double y, const std::string& name = "Ap
   return s;
 }
 
+// Stamps as placed: without the annotation each was read back from.
+std::vector<SaveStamp> as_placed(std::vector<SaveStamp> stamps) {
+  for (auto& s : stamps) s.annotation.reset();
+  return stamps;
+}
+
 std::vector<QPDFObjectHandle> annots(QPDF& doc, size_t page) {
   QPDFObjectHandle p = doc.getAllPages().at(page);
   auto a = p.getKey("/Annots");
@@ -158,7 +164,7 @@ TEST(IncrementalSave, EachSaveAppendsItsOwnUpdateAndAStampIsWrittenOnce) {
     EXPECT_EQ(util::read_file(dir / "again.pdf"), twice);
 
     // What opening returns: every stamp of ours, in page order, as it was placed.
-    auto read = read_own_stamps(dir / "doc.pdf");
+    auto read = as_placed(read_own_stamps(dir / "doc.pdf"));
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0], stamp(0, 20, 200, "one"));
     EXPECT_EQ(read[1], stamp(1, 20, 20, "two"));
@@ -178,12 +184,100 @@ TEST(IncrementalSave, ReplacingOwnStampsMovesAndRemovesThem) {
   EXPECT_EQ(subtypes_and_names(*b, 0), (std::vector<std::string>{"/Text note", "/Stamp stays", "/Stamp moves"}));
   EXPECT_EQ(annots(*b, 0)[1].getObjGen(), annots(*a, 0)[1].getObjGen());  // untouched: the same object
   EXPECT_TRUE(annots(*b, 2).empty());
-  EXPECT_EQ(read_own_stamps(dir / "b.pdf"), (std::vector<SaveStamp>{stamp(0, 20, 200, "stays"), moved}));
+  EXPECT_EQ(as_placed(read_own_stamps(dir / "b.pdf")),
+            (std::vector<SaveStamp>{stamp(0, 20, 200, "stays"), moved}));
   const auto page = vm_test::render(dir / "b.pdf", 1);
   EXPECT_EQ(page.ink(20, 300 - 140, 120, 300 - 100), 0);  // nothing left where it was
   EXPECT_GT(page.ink(150, 300 - 140, 250, 300 - 100), 200);
   EXPECT_EQ(vm_test::render(dir / "b.pdf", 3).ink(20, 300 - 60, 120, 300 - 20), 0);
   EXPECT_GT(vm_test::render(dir / "a.pdf", 3).ink(20, 300 - 60, 120, 300 - 20), 200);
+}
+
+// What the window sends back after opening a stamped file: the stamps it read (each naming its
+// annotation), some moved, refilled or left out, plus a new one.
+TEST(IncrementalSave, ReadBackStampsAreUpdatedInPlaceAndASecondSaveChangesNothing) {
+  for (bool xref_stream : {false, true}) {
+    SCOPED_TRACE(xref_stream ? "stream" : "table");
+    TempDir dir;
+    write_source(dir / "in.pdf", AnnotsForm::Direct, xref_stream);
+    write_annotations(dir / "in.pdf", dir / "a.pdf",
+                      {stamp(0, 20, 200, "kept"), stamp(0, 20, 100, "moved"), stamp(0, 20, 20, "refilled"),
+                       stamp(1, 20, 20, "deleted")});
+    const auto read = read_own_stamps(dir / "a.pdf");
+    ASSERT_EQ(read.size(), 4u);
+    auto a = fixtures::load(dir / "a.pdf");
+    for (size_t i = 0; i < 3; ++i) {  // each names its own annotation
+      EXPECT_EQ(read[i].annotation, annotation_ref(annots(*a, 0)[i + 1].getObjGen()));
+    }
+
+    // The read-back set itself, unchanged: the output is the file as it was.
+    write_annotations(dir / "a.pdf", dir / "same.pdf", read, OwnStamps::Replace);
+    EXPECT_EQ(util::read_file(dir / "same.pdf"), util::read_file(dir / "a.pdf"));
+
+    auto moved = read[1];
+    moved.x = 150;
+    auto refilled = read[2];
+    refilled.fields["who"] = "someone else";
+    const std::vector<SaveStamp> window = {read[0], moved, refilled, stamp(2, 20, 20, "new")};
+    write_annotations(dir / "a.pdf", dir / "b.pdf", window, OwnStamps::Replace);
+    const std::string saved = util::read_file(dir / "b.pdf");
+    EXPECT_EQ(saved.substr(0, util::read_file(dir / "a.pdf").size()), util::read_file(dir / "a.pdf"));
+    EXPECT_TRUE(fixtures::qpdf_check(dir / "b.pdf"));
+    auto b = fixtures::load(dir / "b.pdf");
+    // Page 1 keeps its list and its objects: the moved and refilled annotations are new
+    // versions of the same objects, in the same places.
+    ASSERT_EQ(annots(*b, 0).size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(annots(*b, 0)[i].getObjGen(), annots(*a, 0)[i].getObjGen());
+    EXPECT_TRUE(annots(*b, 1).empty());
+    EXPECT_EQ(subtypes_and_names(*b, 2), (std::vector<std::string>{"/Stamp new"}));
+    EXPECT_EQ(as_placed(read_own_stamps(dir / "b.pdf")), as_placed(window));
+    if (!xref_stream) {  // objects can be found by their header only outside object streams
+      const std::string update = "\n" + saved.substr(util::read_file(dir / "a.pdf").size());
+      const auto header = [](QPDFObjectHandle h) { return "\n" + std::to_string(h.getObjectID()) + " 0 obj"; };
+      EXPECT_NE(update.find(header(annots(*a, 0)[2])), std::string::npos);
+      EXPECT_EQ(update.find(header(annots(*a, 0)[1])), std::string::npos);  // kept: not written
+      EXPECT_EQ(update.find(header(a->getAllPages()[0])), std::string::npos);  // list unchanged
+    }
+    const auto page = vm_test::render(dir / "b.pdf", 1);
+    EXPECT_EQ(page.ink(20, 300 - 140, 120, 300 - 100), 0);  // the moved one left its old place
+    EXPECT_GT(page.ink(150, 300 - 140, 250, 300 - 100), 200);
+    EXPECT_EQ(vm_test::render(dir / "b.pdf", 2).ink(20, 300 - 60, 120, 300 - 20), 0);
+
+    // Saving what the file now holds once more changes nothing.
+    write_annotations(dir / "b.pdf", dir / "c.pdf", read_own_stamps(dir / "b.pdf"), OwnStamps::Replace);
+    EXPECT_EQ(util::read_file(dir / "c.pdf"), saved);
+  }
+}
+
+// A stamp that names an annotation it cannot have (another page's, one of another program, a
+// second claim on the same one) is placed as a new stamp; nothing else is touched.
+TEST(IncrementalSave, AStampNamingAnotherAnnotationIsAddedAsNew) {
+  TempDir dir;
+  write_source(dir / "in.pdf", AnnotsForm::Direct, false);
+  write_annotations(dir / "in.pdf", dir / "a.pdf", {stamp(0, 20, 200, "one"), stamp(1, 20, 20, "two")});
+  const auto read = read_own_stamps(dir / "a.pdf");
+  auto a = fixtures::load(dir / "a.pdf");
+  const std::string note_ref = annotation_ref(annots(*a, 0)[0].getObjGen());
+  struct Case {
+    const char* name;
+    SaveStamp extra;
+  };
+  auto other_page = stamp(0, 150, 20, "other page");
+  other_page.annotation = read[1].annotation;
+  auto note = stamp(0, 150, 100, "note");
+  note.annotation = note_ref;
+  auto second_claim = stamp(0, 150, 200, "second claim");
+  second_claim.annotation = read[0].annotation;
+  for (const Case& c : {Case{"another page's", other_page}, Case{"another program's", note},
+                        Case{"claimed twice", second_claim}}) {
+    SCOPED_TRACE(c.name);
+    write_annotations(dir / "a.pdf", dir / "b.pdf", {read[0], read[1], c.extra}, OwnStamps::Replace);
+    auto b = fixtures::load(dir / "b.pdf");
+    EXPECT_EQ(subtypes_and_names(*b, 0),
+              (std::vector<std::string>{"/Text note", "/Stamp one", "/Stamp " + std::string(c.extra.template_name)}));
+    EXPECT_EQ(subtypes_and_names(*b, 1), (std::vector<std::string>{"/Stamp two"}));
+    EXPECT_EQ(annots(*b, 0)[0].getObjGen(), annots(*a, 0)[0].getObjGen());
+  }
 }
 
 TEST(IncrementalSave, SourcesThatCannotTakeAnUpdateAreRewrittenAndSaySo) {

@@ -248,6 +248,11 @@ TEST(SaveStampJson, WrittenInKeyOrderAndReadBackEqual) {
   s.elements = std::vector<StampElement>{Rect{1, 2, 3, 4, "#ff0000", std::nullopt, 2, std::nullopt, 0.5, std::nullopt}};
   s.color = "#00ff00";
   EXPECT_EQ(save_stamp_from_json(to_json(s)), s);
+  // The annotation a stamp was read back from: written last, only when there is one.
+  s.annotation = "12 0 R";
+  EXPECT_TRUE(to_json(s).ends_with(R"("rotation":15.0,"annotation":"12 0 R"})")) << to_json(s);
+  EXPECT_EQ(save_stamp_from_json(to_json(s)), s);
+  EXPECT_EQ(save_stamp_from_json(text).annotation, std::nullopt);
 }
 
 TEST(TemplateJson, ListsRoundTripAndCopiesAreDeep) {
