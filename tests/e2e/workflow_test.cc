@@ -245,7 +245,8 @@ TEST(Workflow, TheGhostIsWhereTheDropLandsAndTheStampStaysOnThePage) {
                 .find("Saved to " + saved.string()),
             std::string::npos);
   EXPECT_EQ(app().dialog_calls().back().at("suggested_name"), "ghost-stamped.pdf");
-  EXPECT_TRUE(wait_until("document.title === 'ghost.pdf – Vellumark'"));
+  // The saved file is the open document now.
+  EXPECT_TRUE(wait_until("document.title === 'ghost-saved.pdf – Vellumark'"));
   QPDF pdf;
   pdf.processFile(saved.string().c_str());
   auto pages = QPDFPageDocumentHelper(pdf).getAllPages();

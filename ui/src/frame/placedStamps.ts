@@ -51,8 +51,12 @@ export function makePlacedStamp(
   };
 }
 
-/** The record sent with save and flatten: no `id`, and a rotation of 0 sent as null. */
+/**
+ * The record sent with save and flatten: no `id`, a rotation of 0 sent as null, and the
+ * annotation a read-back stamp came from only when it has one.
+ */
 export function toSaveStamp(stamp: PlacedStamp): SaveStamp {
+  const from = stamp.annotation ? { annotation: stamp.annotation } : {};
   return {
     template_id: stamp.template_id,
     template_name: stamp.template_name,
@@ -65,6 +69,7 @@ export function toSaveStamp(stamp: PlacedStamp): SaveStamp {
     color: stamp.color ?? null,
     elements: stamp.elements ?? null,
     rotation: stamp.rotation ? stamp.rotation : null,
+    ...from,
   };
 }
 
@@ -103,7 +108,9 @@ export function copiesOnPages(
   ids: readonly string[],
   fit: (copy: PlacedStamp) => PlacedStamp,
 ): PlacedStamp[] {
+  // A copy is a new stamp: it does not come from the annotation its original was read from.
+  const { annotation: _readFrom, ...original } = stamp;
   return pages
     .filter((p) => p !== stamp.page_index)
-    .map((p, i) => fit({ ...stamp, id: ids[i] ?? newStampId(), page_index: p, fields: { ...stamp.fields } }));
+    .map((p, i) => fit({ ...original, id: ids[i] ?? newStampId(), page_index: p, fields: { ...stamp.fields } }));
 }

@@ -12,6 +12,7 @@ import {
 import { canRedo, canUndo, record, redo, undo, type History } from "./history";
 import { templateFields } from "../editor/fields";
 import { copiesOnPages, makePlacedStamp, moveStamp, removeStamp, type PlacedStamp } from "./placedStamps";
+import { readBackStamps } from "./readBackStamps";
 import { openWarning, type SignatureWarning } from "./signatureWarnings";
 
 export interface PendingPlacement {
@@ -129,7 +130,7 @@ export type FrameAction =
   | { type: "refillStamp"; id: string }
   | { type: "undo" }
   | { type: "redo" }
-  | { type: "saved"; stamps: PlacedStamp[]; path: string | null }
+  | { type: "saved"; stamps: PlacedStamp[]; path: string | null; doc?: DocumentInfo }
   | { type: "askLeave"; intent: LeaveIntent }
   | { type: "leaveAnswered" }
   | { type: "signedDocument"; doc: DocumentInfo }
@@ -160,6 +161,7 @@ export function redoAvailable(state: FrameState): boolean {
 
 /** Makes `next` the placed stamps, as one undo step (or part of the gesture's step). */
 function changeStamps(state: FrameState, next: PlacedStamp[], gesture: string | null = null): FrameState {
+  if (state.readOnly) return state;  // a document opened for viewing only shows its stamps as they are
   const h = record({ ...state.stampHistory, present: state.placedStamps }, next, gesture);
   const { present, ...stampHistory } = h;
   const selected = present.some((s) => s.id === state.selectedStampId) ? state.selectedStampId : null;
@@ -173,12 +175,15 @@ function stepHistory(state: FrameState, step: typeof undo<PlacedStamp[]>): Frame
 }
 
 function loadDocument(state: FrameState, doc: DocumentInfo, readOnly = false): FrameState {
+  // The document's own stamps come back as placed stamps: unchanged, they are nothing to save.
+  const own = readBackStamps(doc);
+  const stamps = own.length > 0 ? own : NO_STAMPS;
   return {
     ...state,
     doc,
     currentPage: 0,
-    placedStamps: NO_STAMPS,
-    savedStamps: NO_STAMPS,
+    placedStamps: stamps,
+    savedStamps: stamps,
     stampHistory: { past: [], future: [], gesture: null },
     savedPath: null,
     readOnly,
@@ -353,8 +358,10 @@ export function frameReducer(state: FrameState, action: FrameAction): FrameState
     case "redo":
       return stepHistory(state, redo);
     case "saved":
+      // With `doc`: the file just written is now the open document, its stamps those shown.
       return {
         ...state,
+        ...(action.doc ? { doc: action.doc, placedStamps: action.stamps } : {}),
         savedStamps: action.stamps,
         savedPath: action.path ?? state.savedPath,
         stampHistory: { ...state.stampHistory, gesture: null },

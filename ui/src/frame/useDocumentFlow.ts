@@ -5,6 +5,7 @@ import { windowOp } from "../ipc/windowOps";
 import { fileName } from "./documentName";
 import { afterAnswer, planLeave, type LeaveAnswer } from "./leavePlan";
 import { toSaveStamp } from "./placedStamps";
+import { afterSave } from "./readBackStamps";
 import { saveWarning } from "./signatureWarnings";
 import { isDirty, type LeaveIntent } from "./state";
 import type { FrameApi } from "./useFrame";
@@ -45,9 +46,22 @@ export function useDocumentFlow(frame: FrameApi): DocumentFlow {
           stamps: placedStamps.map(toSaveStamp),
           flatten,
           destination,
+          // The stamps on screen are all of ours: moved ones are updated, deleted ones removed.
+          replaceStamps: true,
         });
         if (!reply) return false;
-        dispatch({ type: "saved", stamps: placedStamps, path: flatten ? null : reply.path });
+        if (flatten) {
+          dispatch({ type: "saved", stamps: placedStamps, path: null });
+        } else {
+          // The file just written becomes the open document, so the next save updates it.
+          const saved = await commands.open_pdf_direct({ path: reply.path }).catch(() => null);
+          if (saved) {
+            const stamps = afterSave(placedStamps, saved.stamps ?? []);
+            dispatch({ type: "saved", stamps, path: reply.path, doc: saved });
+          } else {
+            dispatch({ type: "saved", stamps: placedStamps, path: reply.path });
+          }
+        }
         windowOp({ action: "add_recent", data: { path: reply.path } });
         const notes = (reply.notices ?? []).map((n) => n.text).filter(Boolean);
         showNotice([`Saved to ${reply.path}`, ...notes].join("\n"), reply.path);

@@ -119,7 +119,7 @@ describe("AppFrame", () => {
       fireEvent.click(saveAs);
     });
     const [call] = native.calls("save_document");
-    expect(call).toMatchObject({ sourcePath: "/a.pdf", flatten: false, destination: "" });
+    expect(call).toMatchObject({ sourcePath: "/a.pdf", flatten: false, destination: "", replaceStamps: true });
     const stamps = call.stamps as Record<string, unknown>[];
     expect(stamps).toHaveLength(1);
     expect(stamps[0]).toMatchObject({
@@ -134,8 +134,10 @@ describe("AppFrame", () => {
       rotation: null,
     });
     expect("id" in stamps[0]).toBe(false);
-    // Saved: the mark goes, the message says where, the file joins the recent ones.
-    expect(document.title).toBe("a.pdf – Vellumark");
+    // Saved: the written file is the open document now, the mark goes, the message says where,
+    // the file joins the recent ones.
+    expect(native.calls("open_pdf_direct").slice(-1)).toEqual([{ path: "/out/a-stamped.pdf" }]);
+    expect(document.title).toBe("a-stamped.pdf – Vellumark");
     expect(screen.getByTestId("notice-toast").textContent).toContain("Saved to /out/a-stamped.pdf");
     expect(native.windowOps).toHaveBeenCalledWith("add_recent", { path: "/out/a-stamped.pdf" });
     fireEvent.click(screen.getByText("Open Folder"));
