@@ -210,7 +210,7 @@ std::string typescript() {
   out << "export type ArgKind = \"text\" | \"index\" | \"number\" | \"boolean\" | \"textList\" | "
          "\"saveStamps\" | \"template\" | \"textMap\";\n"
          "export interface CommandSpec {\n"
-         "  readonly args: readonly (readonly [key: string, kind: ArgKind])[];\n"
+         "  readonly args: readonly (readonly [key: string, kind: ArgKind, optional?: true])[];\n"
          "  readonly runs: \"inline\" | \"pool\" | \"render\";\n}\n\n";
 
   out << "/** Every command of the core's table: argument keys in order, their kinds. */\n"
@@ -219,7 +219,7 @@ std::string typescript() {
     out << "  " << c.name << ": { args: [";
     for (std::size_t i = 0; i < c.args.size(); ++i) {
       out << (i ? ", " : "") << "[" << quoted(c.args[i].key) << ", \"" << arg_kind(c.args[i].type)
-          << "\"]";
+          << (c.args[i].presence == Presence::Optional ? "\", true]" : "\"]");
     }
     out << "], runs: \"" << runs_name(c.runs) << "\" },\n";
   }

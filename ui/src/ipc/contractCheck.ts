@@ -81,8 +81,11 @@ export function callProblem(name: string, args: unknown, c: Contract = CONTRACT)
   if (!spec) return `unknown command ${name}`;
   const given = isObject(args) ? args : {};
   const keys = new Set(spec.args.map(([key]) => key));
-  for (const [key, kind] of spec.args) {
-    if (!(key in given) || given[key] === undefined) return `${name}: missing argument ${key}`;
+  for (const [key, kind, optional] of spec.args) {
+    if (!(key in given) || given[key] === undefined) {
+      if (optional) continue;  // left out: the command uses its default
+      return `${name}: missing argument ${key}`;
+    }
     const problem = argProblem(c, kind, given[key], `${name}: argument ${key}`);
     if (problem) return problem;
   }
