@@ -55,7 +55,7 @@ std::string_view query_of(std::string_view url) {
 }
 
 PageImageAddress parse_page_image_query(std::string_view query) {
-  std::optional<std::string> path, page, scale, format, lane;
+  std::optional<std::string> path, page, scale, format, lane, hide;
   while (!query.empty()) {
     const size_t amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
@@ -69,6 +69,7 @@ PageImageAddress parse_page_image_query(std::string_view query) {
     else if (key == "scale") scale = value;
     else if (key == "format") format = value;
     else if (key == "lane") lane = value;
+    else if (key == "hide") hide = value;
   }
   if (!path || path->empty()) throw CommandError("Missing path");
   if (!page) throw CommandError("Missing page");
@@ -87,6 +88,11 @@ PageImageAddress parse_page_image_query(std::string_view query) {
     address.thumbnail = true;
   } else if (lane && *lane != "page") {
     throw CommandError("Invalid lane: " + *lane);
+  }
+  if (hide && *hide == "own") {
+    address.hide_own_stamps = true;
+  } else if (hide && !hide->empty()) {
+    throw CommandError("Invalid hide: " + *hide);
   }
   return address;
 }

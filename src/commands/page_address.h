@@ -1,7 +1,8 @@
 // Page images asked for by address under the app's scheme, so that the page receives image
 // bytes instead of Base64 text through its script bridge:
-//   vellumark://app/page-image?path=P&page=N&scale=S[&format=png|bmp][&lane=thumbnail][&v=...]
-// P is the document's path, percent-encoded; N the 0-based page; S the scale. Other keys (such
+//   vellumark://app/page-image?path=P&page=N&scale=S[&format=png|bmp][&lane=thumbnail][&hide=own][&v=...]
+// P is the document's path, percent-encoded; N the 0-based page; S the scale; hide=own leaves
+// out our own stamps (they are shown as placed stamps over the page instead). Other keys (such
 // as a version that keeps the web view from reusing an older answer) are ignored.
 #pragma once
 
@@ -21,6 +22,7 @@ struct PageImageAddress {
   double scale = 0;
   pdf_engine::render::ImageFormat format = pdf_engine::render::ImageFormat::Png;
   bool thumbnail = false;  // served after the page, in the thumbnails' turn
+  bool hide_own_stamps = false;
 };
 
 // Reads the query of such an address (the text after "?", without the fragment). Throws

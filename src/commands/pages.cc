@@ -62,9 +62,10 @@ std::string get_page(DocumentCache& cache, const std::string& path, uint64_t pag
 }
 
 std::string page_file(DocumentCache& cache, const std::string& path, uint64_t page_index,
-                      double scale, pdf_engine::render::ImageFormat format) {
+                      double scale, pdf_engine::render::ImageFormat format,
+                      const DrawOptions& options) {
   use_password(cache, path);
-  return cache.page_file(path, page_index, scale, format);
+  return cache.page_file(path, page_index, scale, format, options);
 }
 
 std::string get_page(const std::string& path, uint64_t page_index, double scale,

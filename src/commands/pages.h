@@ -38,7 +38,8 @@ std::string get_page(const std::string& path, uint64_t page_index, double scale,
 // Page `page_index` at `scale` as an image file of `format` (bytes, not Base64), as the window
 // serves it to the page by address (page_address.h). Throws pdf_engine::EngineError.
 std::string page_file(DocumentCache& cache, const std::string& path, uint64_t page_index,
-                      double scale, pdf_engine::render::ImageFormat format);
+                      double scale, pdf_engine::render::ImageFormat format,
+                      const DrawOptions& options = {});
 
 // Page `page_index` at kThumbnailScale. Throws pdf_engine::EngineError.
 std::string get_thumbnail(DocumentCache& cache, const std::string& path, uint64_t page_index,

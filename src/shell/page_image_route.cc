@@ -29,7 +29,8 @@ SchemeHandler page_image_route(commands::RenderService& service) {
           try {
             return {true, commands::pages::page_file(*context.pages, address.path,
                                                      address.page_index, address.scale,
-                                                     address.format)};
+                                                     address.format,
+                                                     {.hide_own_stamps = address.hide_own_stamps})};
           } catch (const std::exception& e) {
             return {false, e.what()};
           }

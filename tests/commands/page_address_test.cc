@@ -18,6 +18,7 @@ TEST(PageImageAddress, ReadsTheQuery) {
     double scale;
     ImageFormat format;
     bool thumbnail;
+    bool hide_own_stamps = false;
   };
   const Case cases[] = {
       {"vellumark://app/page-image?path=%2Ftmp%2Fa.pdf&page=0&scale=1", "/tmp/a.pdf", 0, 1,
@@ -29,6 +30,9 @@ TEST(PageImageAddress, ReadsTheQuery) {
        "/d \xC3\xA9+x+.pdf", 1999, 1.5, ImageFormat::Bmp, true},
       {"page-image?lane=page&format=png&scale=0.4&page=18446744073709551615&path=rel.pdf",
        "rel.pdf", UINT64_MAX, 0.4, ImageFormat::Png, false},
+      // The window leaves out our own stamps: it shows them as placed stamps instead.
+      {"page-image?path=a.pdf&page=2&scale=1&lane=thumbnail&hide=own", "a.pdf", 2, 1,
+       ImageFormat::Png, true, true},
   };
   for (const Case& c : cases) {
     const auto a = parse_page_image_query(commands::query_of(c.url));
@@ -37,6 +41,7 @@ TEST(PageImageAddress, ReadsTheQuery) {
     EXPECT_DOUBLE_EQ(a.scale, c.scale) << c.url;
     EXPECT_EQ(a.format, c.format) << c.url;
     EXPECT_EQ(a.thumbnail, c.thumbnail) << c.url;
+    EXPECT_EQ(a.hide_own_stamps, c.hide_own_stamps) << c.url;
   }
 }
 
@@ -56,6 +61,7 @@ TEST(PageImageAddress, RefusesWhatIsMissingOrMalformed) {
       {"path=a.pdf&page=0&scale=1e999", "Invalid scale: 1e999"},
       {"path=a.pdf&page=0&scale=1&format=gif", "Invalid format: gif"},
       {"path=a.pdf&page=0&scale=1&lane=other", "Invalid lane: other"},
+      {"path=a.pdf&page=0&scale=1&hide=all", "Invalid hide: all"},
       {"path=a%2.pdf&page=0&scale=1", "Malformed percent-encoding in path"},
       {"path=a.pdf%&page=0&scale=1", "Malformed percent-encoding in path"},
   };

@@ -27,6 +27,8 @@ export interface PageImageQuery {
   scale: number;
   lane: ImageLane;
   format?: "png" | "bmp";
+  /** Leaves out our own stamps, which the window shows as placed stamps over the page. */
+  hideOwnStamps?: boolean;
   /** Changes with each document opened, so the web view never shows an older answer. */
   version?: number;
 }
@@ -40,6 +42,7 @@ export function pageImageAddress(q: PageImageQuery): string {
     `format=${q.format ?? ADDRESS_FORMAT}`,
     `lane=${q.lane}`,
   ];
+  if (q.hideOwnStamps) parts.push("hide=own");
   if (q.version !== undefined) parts.push(`v=${q.version}`);
   return `${PAGE_IMAGE_ROUTE}?${parts.join("&")}`;
 }
@@ -108,12 +111,12 @@ export async function pageImageSource(
 ): Promise<string> {
   if (byAddress) {
     return fetchImage(
-      pageImageAddress({ path: doc.path, pageIndex, scale, lane, version: documentVersion(doc) }),
+      pageImageAddress({ path: doc.path, pageIndex, scale, lane, hideOwnStamps: true, version: documentVersion(doc) }),
     );
   }
   const text =
     lane === "thumbnail"
-      ? await commands.get_thumbnail({ path: doc.path, pageIndex })
-      : await commands.get_page({ path: doc.path, pageIndex, scale });
+      ? await commands.get_thumbnail({ path: doc.path, pageIndex, hideOwnStamps: true })
+      : await commands.get_page({ path: doc.path, pageIndex, scale, hideOwnStamps: true });
   return `data:image/png;base64,${text}`;
 }

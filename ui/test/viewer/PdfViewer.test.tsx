@@ -45,8 +45,8 @@ describe("PdfViewer", () => {
     expect(screen.getByText("Loading page...")).toBeTruthy();
     rerender(<PdfViewer {...props({ zoom: 1.5 })} />);
     expect(native.calls("get_page")).toEqual([
-      { path: "/a.pdf", pageIndex: 0, scale: 1 },
-      { path: "/a.pdf", pageIndex: 0, scale: 1.5 },
+      { path: "/a.pdf", pageIndex: 0, scale: 1, hideOwnStamps: true },
+      { path: "/a.pdf", pageIndex: 0, scale: 1.5, hideOwnStamps: true },
     ]);
     await act(async () => asked[1].resolve("TkVX"));
     await act(async () => asked[0].resolve("T0xE"));
@@ -183,7 +183,7 @@ describe("PdfViewer navigation and zoom", () => {
     native = installNative({ get_page: () => "QQ==" });
     render(<PdfViewer {...props({ zoom: 0.5 })} />);
     const img = await screen.findByAltText("Page 1");
-    expect(native.calls("get_page")).toEqual([{ path: "/a.pdf", pageIndex: 0, scale: 1 }]);
+    expect(native.calls("get_page")).toEqual([{ path: "/a.pdf", pageIndex: 0, scale: 1, hideOwnStamps: true }]);
     expect(img.style.width).toBe("306px");
   });
 

@@ -30,6 +30,10 @@ describe("pageImageAddress", () => {
       { path: "a.pdf", pageIndex: 2, scale: 1.5, lane: "page" as const, format: "bmp" as const },
       "page-image?path=a.pdf&page=2&scale=1.5&format=bmp&lane=page",
     ],
+    [
+      { path: "a.pdf", pageIndex: 0, scale: 1, lane: "page" as const, hideOwnStamps: true, version: 4 },
+      "page-image?path=a.pdf&page=0&scale=1&format=png&lane=page&hide=own&v=4",
+    ],
   ])("%o", (query, address) => {
     expect(pageImageAddress(query)).toBe(address);
   });
@@ -49,8 +53,8 @@ describe("pageImageSource", () => {
     const doc = docInfo("/a.pdf", 3);
     expect(await pageImageSource(doc, 2, 1.5, "page")).toBe("data:image/png;base64,UEFHRQ==");
     expect(await pageImageSource(doc, 1, 0.4, "thumbnail")).toBe("data:image/png;base64,VEhVTUI=");
-    expect(native.calls("get_page")).toEqual([{ path: "/a.pdf", pageIndex: 2, scale: 1.5 }]);
-    expect(native.calls("get_thumbnail")).toEqual([{ path: "/a.pdf", pageIndex: 1 }]);
+    expect(native.calls("get_page")).toEqual([{ path: "/a.pdf", pageIndex: 2, scale: 1.5, hideOwnStamps: true }]);
+    expect(native.calls("get_thumbnail")).toEqual([{ path: "/a.pdf", pageIndex: 1, hideOwnStamps: true }]);
   });
 
   it("in the window fetches the address once into a blob: URL and sends no command", async () => {
@@ -86,7 +90,8 @@ describe("pageImageSource", () => {
     const v = documentVersion(doc);
 
     const src = await pageImageSource(doc, 4, 2, "page", true);
-    expect(fetched).toEqual([`page-image?path=%2Fa%20b.pdf&page=4&scale=2&format=png&lane=page&v=${v}`]);
+    // Our own stamps are left out of the picture: the window shows them as placed stamps.
+    expect(fetched).toEqual([`page-image?path=%2Fa%20b.pdf&page=4&scale=2&format=png&lane=page&hide=own&v=${v}`]);
     expect(src).toBe("blob:vellumark://app/1");
     await expect(pageImageSource(doc, 9, 0.2, "thumbnail", true)).rejects.toThrow(
       "Failed to get page 9: Page not found or content error",
