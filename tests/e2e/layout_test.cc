@@ -198,7 +198,9 @@ TEST_F(SmallWindow, DarkThemeThumbnailNumbersAndTheEditorsFields) {
   click(o, by_test_id("settings-save"));
   ASSERT_TRUE(wait_for(by_test_id("settings-dialog"), false));
   ASSERT_EQ(app().eval("return document.documentElement.dataset.theme ?? null"), "dark");
-  app().eval("document.querySelector('[data-testid=\"thumbnail-1\"]').scrollIntoView(); return null");
+  // The rail makes only the entries near its view: back to its top, where pages 1 and 2 are.
+  app().eval("document.querySelector('.thumbnail-rail').scrollTop = 0; return null");
+  ASSERT_TRUE(wait_for("[data-testid=\"thumbnail-1\"] .thumbnail-number"));
   std::this_thread::sleep_for(500ms);
 
   const fixtures::Raster shot = e2e::screen::grab(artefact("layout-dark.png"));

@@ -490,7 +490,7 @@ TEST(Workflow, AStampResizedAndTurnedByItsHandlesLandsSoInThePdf) {
   focus_window();
   xdotool("key ctrl+s");
   ASSERT_TRUE(wait_for_file(saved));
-  ASSERT_TRUE(wait_until("document.title === 'handles.pdf – Vellumark'"));
+  ASSERT_TRUE(wait_until("document.title === 'handles-saved.pdf – Vellumark'"));
   const auto stamps = saved_stamps(saved);
   ASSERT_EQ(stamps.at(0).size(), 1u);
   const SavedStamp& s = stamps[0][0];
@@ -598,7 +598,7 @@ TEST(Workflow, DuplicateToPagesCopiesAStampToEveryPage) {
   focus_window();
   xdotool("key ctrl+s");
   ASSERT_TRUE(wait_for_file(saved));
-  ASSERT_TRUE(wait_until("document.title === 'three.pdf – Vellumark'"));
+  ASSERT_TRUE(wait_until("document.title === 'three-saved.pdf – Vellumark'"));
   const auto stamps = saved_stamps(saved);
   ASSERT_EQ(stamps.size(), 3u);
   for (int p = 0; p < 3; p++) {

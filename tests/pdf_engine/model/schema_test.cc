@@ -123,7 +123,9 @@ TEST(Schema, WrittenOnlyRecordsHaveTheSchemasKeysInOrder) {
   info.path = "a.pdf";
   info.page_count = 1;
   info.pages.push_back(PageInfo{0, 612, 792});
-  info.stamps.push_back(SaveStamp{});
+  SaveStamp stamp;
+  stamp.annotation = "12 0 R";  // written only when set
+  info.stamps.push_back(stamp);
   const Json out = to_value(info);
   EXPECT_EQ(keys_of(out), schema_keys(*schema::find_record("DocumentInfo")));
   EXPECT_EQ(keys_of(out["pages"][0]), schema_keys(*schema::find_record("PageInfo")));
