@@ -102,6 +102,23 @@ std::optional<pid_t> inherited_child_running(const fs::path& exe) {
   return std::nullopt;
 }
 
+// The first line a started program writes to the pipe `fd` (its display number, its bus
+// address), waiting at most 30 s; closes `fd`. Empty when nothing came.
+std::string read_first_line(int fd) {
+  std::string line;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    char c;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n <= 0 || c == '\n') break;
+    line += c;
+  }
+  ::close(fd);
+  return line;
+}
+
 }  // namespace
 
 fs::path app_executable() {
@@ -264,17 +281,7 @@ Display::Display() {
                           "1400x1000x24", "-nolisten", "tcp", "-noreset"},
                          {}, std::nullopt, std::nullopt, fds[1]);
   ::close(fds[1]);
-  std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
-    char c;
-    const ssize_t n = ::read(fds[0], &c, 1);
-    if (n <= 0 || c == '\n') break;
-    number += c;
-  }
-  ::close(fds[0]);
+  const std::string number = read_first_line(fds[0]);
   if (number.empty()) throw std::runtime_error("Xvfb did not report a display");
   name_ = ":" + number;
 }
@@ -368,17 +375,7 @@ std::string start_session_bus(const fs::path& socket, Process& bus) {
                         "--print-address=" + std::to_string(fds[1])},
                        {}, std::nullopt, std::nullopt, fds[1]);
   ::close(fds[1]);
-  std::string address;
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
-    char c;
-    const ssize_t n = ::read(fds[0], &c, 1);
-    if (n <= 0 || c == '\n') break;
-    address += c;
-  }
-  ::close(fds[0]);
+  const std::string address = read_first_line(fds[0]);
   if (address.empty()) throw std::runtime_error("dbus-daemon did not report its address");
   return address;
 }

@@ -15,6 +15,7 @@
 #include "pdf_engine/error.h"
 #include "pdf_engine/pdfium/pdfium.h"
 #include "pdf_engine/render/image_cache.h"
+#include "fixtures/page_pixels.h"
 #include "util/base64.h"
 #include "util/image.h"
 
@@ -24,18 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-util::Pixels decode(const std::string& base64) {
-  const auto png = util::base64_decode(base64);
-  if (!png) throw std::runtime_error("page image is not Base64");
-  return util::decode_image(*png);
-}
-
-// The red, green and blue of the pixel at (x, y).
-std::string colour_at(const util::Pixels& p, int x, int y) {
-  const auto* px = reinterpret_cast<const unsigned char*>(p.data.data()) +
-                   (static_cast<size_t>(y) * p.width + x) * p.channels;
-  return std::to_string(px[0]) + "," + std::to_string(px[1]) + "," + std::to_string(px[2]);
-}
+using fixtures::colour_at;
+const auto decode = fixtures::decode_page_image;
 
 // A one-page 100 x 100 point PDF painted all over in one colour ("r g b" in 0..1).
 void write_filled(const fs::path& path, const std::string& rgb) {

@@ -11,6 +11,7 @@
 
 #include "fixtures/pdf_fixtures.h"
 #include "pdf_engine/render/document_cache.h"
+#include "fixtures/page_pixels.h"
 #include "util/base64.h"
 #include "util/image.h"
 
@@ -19,17 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-util::Pixels decode(const std::string& base64) {
-  const auto png = util::base64_decode(base64);
-  if (!png) throw std::runtime_error("page image is not Base64");
-  return util::decode_image(*png);
-}
-
-std::string colour_at(const util::Pixels& p, int x, int y) {
-  const auto* px = reinterpret_cast<const unsigned char*>(p.data.data()) +
-                   (static_cast<size_t>(y) * p.width + x) * p.channels;
-  return std::to_string(px[0]) + "," + std::to_string(px[1]) + "," + std::to_string(px[2]);
-}
+using fixtures::colour_at;
+const auto decode = fixtures::decode_page_image;
 
 // A 200 x 200 point page with three annotations, each a filled square: ours in red at the
 // lower left (flags `own_flags`), another program's in blue at the upper right, and ours
