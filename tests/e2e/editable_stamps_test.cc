@@ -200,7 +200,7 @@ TEST(EditableStamps, ASignedDocumentIsStampedWithItsSignatureKept) {
   ASSERT_TRUE(wait_for(by_test_id("signed-badge")));
   EXPECT_EQ(app().eval("return !!document.querySelector('[data-testid=\"signature-warning\"]')"), false);
   const std::string badge =
-      app().eval("return document.querySelector('[data-testid=\"signed-badge\"]').title").get<std::string>();
+      app().eval("return document.querySelector('[data-testid=\"signed-badge\"]').dataset.tip").get<std::string>();
   EXPECT_NE(badge.find("so the signatures stay valid"), std::string::npos) << badge;
 
   const Offset o = measure_offset();

@@ -12,7 +12,7 @@ function Setup({ state, batch }: { state: Phase<"setup">; batch: BatchControls }
         <label>Files ({n})</label>
         <ul className="batch-list" data-testid="batch-files">
           {state.files.map((f) => (
-            <li key={f} title={f}>
+            <li key={f} data-tip={f}>
               {baseName(f)}
             </li>
           ))}
@@ -23,7 +23,7 @@ function Setup({ state, batch }: { state: Phase<"setup">; batch: BatchControls }
       </div>
       <div className="dialog-field">
         <label>Into folder</label>
-        <div className="batch-folder" data-testid="batch-folder" title={state.folder ?? undefined}>
+        <div className="batch-folder" data-testid="batch-folder" data-tip={state.folder ?? undefined}>
           {state.folder ?? "No folder chosen"}
         </div>
         <button
@@ -112,7 +112,7 @@ function Summary({ state, batch }: { state: Phase<"summary">; batch: BatchContro
       </p>
       <ul className="batch-list" data-testid="batch-summary">
         {outcome.written.map((w) => (
-          <li key={`w:${w.source}`} className="batch-written" title={w.output}>
+          <li key={`w:${w.source}`} className="batch-written" data-tip={w.output}>
             {w.output}
             {w.notices.map((n) => (
               <div key={n} className="batch-notice">
@@ -122,12 +122,12 @@ function Summary({ state, batch }: { state: Phase<"summary">; batch: BatchContro
           </li>
         ))}
         {outcome.failed.map((f) => (
-          <li key={`f:${f.source}`} className="batch-failed" title={f.source}>
+          <li key={`f:${f.source}`} className="batch-failed" data-tip={f.source}>
             {baseName(f.source)}: {f.error}
           </li>
         ))}
         {outcome.notStarted.map((s) => (
-          <li key={`n:${s}`} className="batch-not-started" title={s}>
+          <li key={`n:${s}`} className="batch-not-started" data-tip={s}>
             {baseName(s)}: not stamped (cancelled)
           </li>
         ))}

@@ -4,7 +4,7 @@ import { automationTitle, type AutomationStatus } from "./automationStatus";
 export function AutomationIndicator({ status }: { status: AutomationStatus }) {
   if (!status.listening) return null;
   return (
-    <span className="automation-indicator" data-testid="automation-indicator" title={automationTitle(status)}>
+    <span className="automation-indicator" data-testid="automation-indicator" role="note" tabIndex={0} data-tip={automationTitle(status)}>
       Automation on
     </span>
   );

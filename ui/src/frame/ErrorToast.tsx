@@ -4,7 +4,7 @@ export function ErrorToast({ message, onDismiss }: { message: string | null; onD
     <div className="error-toast" role="alert">
       <span data-testid="error-toast">{message}</span>
       {onDismiss && (
-        <button type="button" className="toast-close" title="Dismiss" aria-label="Dismiss" onClick={onDismiss}>
+        <button type="button" className="toast-close" data-tip="Dismiss" aria-label="Dismiss" onClick={onDismiss}>
           ×
         </button>
       )}

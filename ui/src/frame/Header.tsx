@@ -32,7 +32,14 @@ export function Header(props: HeaderProps) {
       </div>
       <div className="header-actions">
         {hasDocument && signed && (
-          <span className="signed-badge" data-testid="signed-badge" title={signedBadgeTitle(!!readOnly)}>
+          <span
+            className="signed-badge"
+            data-testid="signed-badge"
+            role="note"
+            tabIndex={0}
+            data-tip={signedBadgeTitle(!!readOnly)}
+            aria-label={`Signed. ${signedBadgeTitle(!!readOnly)}`}
+          >
             Signed{readOnly ? " · view only" : ""}
           </span>
         )}
@@ -41,8 +48,8 @@ export function Header(props: HeaderProps) {
         </button>
         {hasDocument && (
           <>
-            {/* A disabled button shows no tooltip: its wrapper carries it. */}
-            <span title={saveTitle}>
+            {/* A disabled button takes no pointer events: its wrapper carries the tooltip. */}
+            <span className="tip-wrap" data-tip={saveTitle}>
               <button
                 type="button"
                 className="btn btn-secondary"
@@ -53,7 +60,7 @@ export function Header(props: HeaderProps) {
                 Save As
               </button>
             </span>
-            <span title={saveTitle}>
+            <span className="tip-wrap" data-tip={saveTitle}>
               <button
                 type="button"
                 className="btn btn-accent"
@@ -69,7 +76,7 @@ export function Header(props: HeaderProps) {
                 type="button"
                 className="btn btn-secondary"
                 data-testid="stamp-other-files"
-                title="Apply the stamps placed here to other PDF files"
+                data-tip="Apply the stamps placed here to other PDF files"
                 disabled={busy || !hasPlacedStamps}
                 onClick={onStampOthers}
               >

@@ -17,7 +17,7 @@ export function NoticeToast({ notice, onOpenFolder, onDismiss }: NoticeToastProp
           Open Folder
         </button>
       )}
-      <button type="button" className="notice-close" title="Dismiss" aria-label="Dismiss" onClick={onDismiss}>
+      <button type="button" className="notice-close" data-tip="Dismiss" aria-label="Dismiss" onClick={onDismiss}>
         ×
       </button>
     </div>

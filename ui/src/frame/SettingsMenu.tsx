@@ -29,7 +29,8 @@ export function SettingsMenu({ open, onToggle, onClose, onSettings, onAbout, onF
       <button
         type="button"
         className="btn settings-btn"
-        title="Settings"
+        data-tip="Settings"
+        aria-label="Settings"
         data-testid="settings"
         onClick={onToggle}
       >

@@ -85,7 +85,8 @@ export function StampOverlay(props: StampOverlayProps) {
       <button
         type="button"
         className="stamp-delete"
-        title="Remove stamp"
+        data-tip="Remove stamp"
+        aria-label="Remove stamp"
         tabIndex={-1}
         onClick={(e) => {
           e.stopPropagation();
@@ -101,7 +102,7 @@ export function StampOverlay(props: StampOverlayProps) {
               key={corner}
               className={`stamp-handle stamp-resize stamp-resize-${corner}`}
               data-testid={`stamp-resize-${corner}`}
-              title="Resize (Shift: free aspect ratio)"
+              data-tip="Resize (Shift: free aspect ratio)"
               onMouseDown={(e) => {
                 if (e.button !== 0) return;
                 e.preventDefault();
@@ -113,7 +114,7 @@ export function StampOverlay(props: StampOverlayProps) {
           <span
             className="stamp-handle stamp-rotate"
             data-testid="stamp-rotate"
-            title="Rotate (Shift: steps of 15°)"
+            data-tip="Rotate (Shift: steps of 15°)"
             onMouseDown={(e) => {
               if (e.button !== 0) return;
               e.preventDefault();

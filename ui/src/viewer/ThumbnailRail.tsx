@@ -166,7 +166,13 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
               </div>
             )}
             {markedPages?.has(i) && (
-              <span className="thumbnail-mark" title="Stamps on this page" data-testid={`thumbnail-mark-${i}`} />
+              <span
+                className="thumbnail-mark"
+                role="img"
+                data-tip="Stamps on this page"
+                aria-label="Stamps on this page"
+                data-testid={`thumbnail-mark-${i}`}
+              />
             )}
             <span className="thumbnail-number">{i + 1}</span>
           </div>

@@ -72,7 +72,7 @@ describe("AppFrame", () => {
       vi.advanceTimersByTime(60_000);
     });
     expect(screen.getByTestId("error-toast").textContent).toBe("Failed to read stamps: 2");
-    fireEvent.click(screen.getByTitle("Dismiss"));
+    fireEvent.click(screen.getByLabelText("Dismiss"));
     expect(screen.queryByTestId("error-toast")).toBeNull();
   });
 
@@ -205,7 +205,7 @@ describe("AppFrame", () => {
     expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(readOnly ? 0 : 1);
     const saveAs = screen.getByTestId("save-as") as HTMLButtonElement;
     expect(saveAs.disabled).toBe(readOnly);
-    expect(saveAs.parentElement?.title ?? "").toMatch(readOnly ? /viewing only/ : /^$/);
+    expect(saveAs.parentElement?.dataset.tip ?? "").toMatch(readOnly ? /viewing only/ : /^$/);
   });
 
   it.each([
@@ -321,7 +321,7 @@ describe("AppFrame", () => {
     await act(async () => native!.emit("menu-contact-support"));
     expect(screen.getByText("Send Feedback", { selector: ".dialog-title" })).toBeTruthy();
     fireEvent.click(screen.getByText("Cancel"));
-    fireEvent.click(screen.getByTitle("Settings"));
+    fireEvent.click(screen.getByLabelText("Settings"));
     fireEvent.click(screen.getByText("About Vellumark"));
     await waitFor(() => expect(screen.getByText("You're up to date")).toBeTruthy());
     expect(screen.queryByText("Send Feedback", { selector: ".settings-item" })).toBeNull();
@@ -333,7 +333,7 @@ describe("AppFrame", () => {
     native = installNative(baseHandlers());
     render(<AppFrame />);
     await screen.findByTestId("stamp-paid");
-    fireEvent.click(screen.getByTitle("Settings"));
+    fireEvent.click(screen.getByLabelText("Settings"));
     expect(screen.getByText("About Vellumark")).toBeTruthy();
     fireEvent.mouseDown(document.body);
     expect(screen.queryByText("About Vellumark")).toBeNull();

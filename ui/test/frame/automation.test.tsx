@@ -52,7 +52,7 @@ describe("automation in the frame", () => {
     await waitFor(() => expect(native!.calls("get_automation")).toHaveLength(1));
     expect(screen.queryByTestId("automation-indicator")).toBeNull();
     emit(on);
-    expect(screen.getByTestId("automation-indicator").getAttribute("title")).toContain("127.0.0.1:9876");
+    expect(screen.getByTestId("automation-indicator").getAttribute("data-tip")).toContain("127.0.0.1:9876");
     emit(off);
     expect(screen.queryByTestId("automation-indicator")).toBeNull();
   });

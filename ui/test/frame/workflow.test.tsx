@@ -133,7 +133,7 @@ describe("undo and redo from the menu", () => {
   it("a deleted stamp comes back with undo", async () => {
     setup();
     await openWithStamps(1);
-    fireEvent.click(screen.getByTitle("Remove stamp"));
+    fireEvent.click(screen.getByLabelText("Remove stamp"));
     expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(0);
     await act(async () => native!.emit("menu-undo"));
     expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(1);
@@ -141,12 +141,24 @@ describe("undo and redo from the menu", () => {
 });
 
 describe("menus, keys and dialogs", () => {
+  it("every tooltip is drawn by the page: no control carries a native title", async () => {
+    setup();
+    await openWithStamps(1);
+    fireEvent.click(screen.getByLabelText("Settings"));
+    expect(screen.getByTestId("stamp-rotate")).toBeTruthy(); // the stamp just placed is selected
+    expect(document.querySelectorAll("[title]")).toHaveLength(0);
+    const tips = [...document.querySelectorAll<HTMLElement>("[data-tip]")].map((el) => el.dataset.tip);
+    expect(tips).toEqual(
+      expect.arrayContaining(["Settings", "Remove stamp", "Rotate (Shift: steps of 15°)", "Stamps on this page"]),
+    );
+  });
+
   it.each([["the stamp", ".stamp-overlay"], ["its ×", ".stamp-delete"]])(
     "a press on %s closes the open settings menu",
     async (_name, selector) => {
       setup();
       await openWithStamps(1);
-      fireEvent.click(screen.getByTitle("Settings"));
+      fireEvent.click(screen.getByLabelText("Settings"));
       expect(screen.getByText("About Vellumark")).toBeTruthy();
       fireEvent.mouseDown(document.querySelector(selector)!);
       expect(screen.queryByText("About Vellumark")).toBeNull();
@@ -155,10 +167,10 @@ describe("menus, keys and dialogs", () => {
 
   it("Escape closes the settings menu, then About, one at a time", async () => {
     setup();
-    fireEvent.click(screen.getByTitle("Settings"));
+    fireEvent.click(screen.getByLabelText("Settings"));
     fireEvent.click(screen.getByText("About Vellumark"));
     expect(screen.getByTestId("about-dialog")).toBeTruthy();
-    fireEvent.click(screen.getByTitle("Settings"));
+    fireEvent.click(screen.getByLabelText("Settings"));
     fireEvent.keyDown(document.body, { key: "Escape" });
     expect(screen.queryByText("Send Feedback")).toBeNull();
     expect(screen.getByTestId("about-dialog")).toBeTruthy();
