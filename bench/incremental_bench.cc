@@ -2,7 +2,9 @@
 // beside `mutool run add_annotation.js` (one stamp annotation, saved incrementally) on
 //   - one stamp on page 1 of a generated 2,000-page PDF with object streams,
 //   - the largest PDF the documentation packages install (when there is one),
-//   - 200 one-page PDFs, in one call each (vellumark with --jobs 1 and with its default).
+//   - 200 one-page PDFs, in one call each (vellumark with --jobs 1 and with its default);
+// and, as the floor under every memory figure, each program starting and doing nothing
+// (`vellumark --version` beside `mutool -v`): the libraries it loads at start.
 // Wall time is the median of five runs; memory the largest peak (read by /usr/bin/time).
 //
 //   bench_incremental WORK_DIR
@@ -58,7 +60,7 @@ struct Run {
 };
 
 // Runs argv to completion under /usr/bin/time; wall time and the child's peak resident set.
-Run run(const std::vector<std::string>& args) {
+Run run(const std::vector<std::string>& args, bool quiet = false) {
   char peak_file[] = "/tmp/vm-bench-peak-XXXXXX";
   const int fd = mkstemp(peak_file);
   if (fd < 0) {
@@ -74,6 +76,7 @@ Run run(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
@@ -94,11 +97,13 @@ Run run(const std::vector<std::string>& args) {
 }
 
 // The two tools run alternately, five times each: median wall time, largest peak.
-std::pair<Run, Run> measure(const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
+// `quiet`: their standard error goes nowhere too (mutool -v prints its version there).
+std::pair<Run, Run> measure(const std::vector<std::string>& ours, const std::vector<std::string>& theirs,
+                            bool quiet = false) {
   std::vector<double> t1, t2;
   Run a, b;
   for (int i = 0; i < 5; ++i) {
-    const Run x = run(ours), y = run(theirs);
+    const Run x = run(ours, quiet), y = run(theirs, quiet);
     t1.push_back(x.seconds);
     t2.push_back(y.seconds);
     a.peak_kib = std::max(a.peak_kib, x.peak_kib);
@@ -152,6 +157,11 @@ int main(int argc, char** argv) {
               "(median of 5, alternating)\n");
   std::printf("%-38s %10s %11s %12s | %10s %11s %12s | %13s\n", "", "vellumark", "peak", "growth", "mutool",
               "peak", "growth", "ratio t / mem");
+
+  {
+    const auto [ours, theirs] = measure({exe, "--version"}, {"mutool", "-v"}, true);
+    row("start-up only: --version | -v", ours, theirs, 0, 0);
+  }
 
   std::vector<std::pair<std::string, fs::path>> singles = {{"1 stamp, 2,000 pages, object streams", work / "big.pdf"}};
   const fs::path manual = "/usr/share/doc/ghostscript/GS9_Color_Management.pdf";

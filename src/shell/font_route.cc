@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "pdf_engine/text/font_set.h"
+#include "pdf_engine/text/text_module.h"
 #include "util/atomic_file.h"
 
 namespace shell {
@@ -19,7 +19,7 @@ SchemeHandler standard_font_route() {
     if (it == cache->end()) {
       std::optional<std::string> bytes;
       try {
-        if (auto file = pdf_engine::text::standard_font_file(name)) bytes = util::read_file(file->path);
+        if (auto file = pdf_engine::text::standard_font_path(name)) bytes = util::read_file(*file);
       } catch (const std::exception&) {
         bytes.reset();  // unreadable: answered as missing
       }

@@ -1,6 +1,6 @@
-// Where the product's own run-time modules (vellumark-window.so, vellumark-image.so) are looked
-// for. They are loaded only when needed, so that the command line starts without the window
-// toolkit or the image library.
+// Where the product's own run-time modules (vellumark-window.so, vellumark-image.so,
+// vellumark-text.so) are looked for. They are loaded only when needed, so that the command line
+// starts without the window toolkit, the image library or the text libraries.
 #pragma once
 
 #include <filesystem>

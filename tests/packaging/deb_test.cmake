@@ -61,6 +61,7 @@ endif()
 set(usr "${root}/unpacked/usr")
 set(app_id "app.vellumark.desktop")
 foreach(f "bin/vellumark" "lib/vellumark/libpdfium.so" "lib/vellumark/vellumark-window.so"
+          "lib/vellumark/vellumark-text.so"
           "lib/vellumark/templates/default_stamps.json"
           "share/icons/hicolor/256x256/apps/${app_id}.png" "share/man/man1/vellumark.1.gz"
           "share/bash-completion/completions/vellumark" "share/doc/vellumark/copyright")
@@ -115,7 +116,8 @@ file(WRITE "${root}/stamps.json" [=[
 [{"template_id":"approved","template_name":"Approved","page_index":0,"x":20,"y":20,
   "width":120,"height":40,"fields":{},
   "elements":[{"type":"rect","x":0,"y":0,"w":120,"h":40,"stroke":"#cc0000"},
-              {"type":"text","x":10,"y":12,"content":"APPROVED","fontSize":14,"color":"#cc0000"}]}]
+              {"type":"text","x":10,"y":12,"content":"APPROVED","fontSize":14,"color":"#cc0000"},
+              {"type":"text","x":10,"y":30,"content":"Ελήφθη","fontSize":8,"color":"#cc0000"}]}]
 ]=])
 file(COPY "${PDF}" DESTINATION "${root}/in")
 get_filename_component(pdf_name "${PDF}" NAME)
@@ -133,6 +135,11 @@ execute_process(COMMAND "${QPDF}" --qdf --object-streams=disable "${out_pdf}" "$
 file(READ "${root}/plain.pdf" bytes)
 if(NOT rc EQUAL 0 OR NOT pages EQUAL 1 OR NOT bytes MATCHES "/Subtype */Stamp")
   fail("the stamped output is not a one-page PDF with a stamp (${rc}):\n${out}")
+endif()
+# The Greek line is shaped and its font embedded by the package's text module.
+execute_process(COMMAND "${QPDF}" --json=2 --json-key=qpdf "${out_pdf}" OUTPUT_VARIABLE objects)
+if(NOT objects MATCHES "/FontFile[23]")
+  fail("the stamped output embeds no font for its shaped text")
 endif()
 # info loads PDFium from the package.
 run_unpacked(rc stdout stderr info "${out_pdf}")

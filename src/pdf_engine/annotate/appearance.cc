@@ -13,7 +13,6 @@
 #include "pdf_engine/annotate/pdf_objects.h"
 #include "pdf_engine/annotate/pdf_string.h"
 #include "pdf_engine/annotate/placeholders.h"
-#include "pdf_engine/annotate/shaped_text.h"
 #include "pdf_engine/annotate/stamp_fonts.h"
 #include "pdf_engine/annotate/svg_path.h"
 #include "pdf_engine/annotate/text_encoding.h"
@@ -172,8 +171,8 @@ struct Builder {
     if (e.color) {
       if (auto c = parse_hex_color(*e.color)) emit_color(buf, *c, "rg");
     }
-    emit_shaped_text(buf, shaped, size, aligned_start(e, shaped.advance * size), baseline, shown,
-                     text_fonts.embedder(), fonts);
+    text_fonts.emit(buf, shaped, size, aligned_start(e, shaped.advance * size), baseline, shown,
+                    fonts);
     close();
   }
 

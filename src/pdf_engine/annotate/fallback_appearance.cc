@@ -13,7 +13,6 @@
 #include "pdf_engine/annotate/paint.h"
 #include "pdf_engine/annotate/pdf_objects.h"
 #include "pdf_engine/annotate/pdf_string.h"
-#include "pdf_engine/annotate/shaped_text.h"
 #include "pdf_engine/annotate/stamp_fonts.h"
 #include "pdf_engine/annotate/text_encoding.h"
 #include "pdf_engine/annotate/transform.h"
@@ -101,7 +100,7 @@ QPDFObjGen build_fallback_appearance(const model::SaveStamp& stamp, QPDF& doc, N
     auto line = [&](const std::string& text, double size, double x, double y, bool centred) {
       const auto shaped = text_fonts.shape(text, family, stamp.template_name, notices);
       if (centred) x = (W - shaped.advance * size) / 2;
-      emit_shaped_text(buf, shaped, size, x, y, text, text_fonts.embedder(), font_map);
+      text_fonts.emit(buf, shaped, size, x, y, text, font_map);
     };
     emit_color(buf, text_colour, "rg");
     if (lines.empty()) {

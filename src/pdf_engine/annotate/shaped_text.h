@@ -1,4 +1,5 @@
-// Content stream operators that show shaped text with embedded fonts.
+// Content stream operators that show shaped text with embedded fonts. Built into the text module
+// (text/text_module.h), which alone links the text libraries.
 #pragma once
 
 #include <string>

@@ -16,20 +16,15 @@ std::string utf8_of(char32_t cp) {
 
 }  // namespace
 
-text::FontSet& StampFonts::set() {
-  if (!set_) set_ = std::make_unique<text::FontSet>();
-  return *set_;
+text::TextSession& StampFonts::session() {
+  if (!session_) session_ = text::open_text_session(doc_);
+  return *session_;
 }
 
-text::FontEmbedder& StampFonts::embedder() {
-  if (!embedder_) embedder_ = std::make_unique<text::FontEmbedder>(doc_);
-  return *embedder_;
-}
-
-text::ShapedText StampFonts::shape(std::string_view text,
+text::ShapedLine StampFonts::shape(std::string_view text,
                                    const std::optional<std::string>& font_family,
                                    std::string_view stamp_name, Notices* notices) {
-  auto shaped = text::shape_text(text, text::family_spec(font_family), set());
+  auto shaped = session().shape(text, font_family);
   if (notices) {
     for (char32_t cp : shaped.missing) {
       char code[16];
@@ -42,8 +37,14 @@ text::ShapedText StampFonts::shape(std::string_view text,
   return shaped;
 }
 
+void StampFonts::emit(std::string& buf, const text::ShapedLine& line, double size, double x,
+                      double baseline, std::string_view actual_text,
+                      std::map<std::string, QPDFObjGen>& fonts) {
+  session().emit(buf, line, size, x, baseline, actual_text, fonts);
+}
+
 void StampFonts::finish() {
-  if (embedder_) embedder_->finish();
+  if (session_) session_->finish();
 }
 
 bool fits_standard_font(std::string_view text, const std::optional<std::string>& font_family) {
