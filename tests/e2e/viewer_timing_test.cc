@@ -69,31 +69,102 @@ fs::path repeated_to_long(const fs::path& source, int pages, const fs::path& out
 }
 
 // Starts counting animation frames in the page; __vmFrames.maxGap is the longest gap (ms)
-// since the last reset.
+// since the last reset and __vmFrames.gaps the gaps over 50 ms ({start, end}). Long tasks
+// reported by the engine (PerformanceObserver 'longtask', where it has them) go to
+// __vmFrames.longTasks.
 void watch_frames() {
   app().eval(R"(
     if (!window.__vmFrames) {
-      const f = window.__vmFrames = { last: performance.now(), maxGap: 0, frames: 0 };
+      const f = window.__vmFrames = { last: performance.now(), maxGap: 0, frames: 0, gaps: [], longTasks: [] };
+      const types = (typeof PerformanceObserver === 'function' && PerformanceObserver.supportedEntryTypes) || [];
+      f.longTaskSupport = types.includes('longtask');
+      if (f.longTaskSupport) {
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries()) f.longTasks.push({ start: e.startTime, end: e.startTime + e.duration });
+        }).observe({ entryTypes: ['longtask'] });
+      }
       const tick = (t) => {
         const now = performance.now();
-        f.maxGap = Math.max(f.maxGap, now - f.last);
+        const gap = now - f.last;
+        f.maxGap = Math.max(f.maxGap, gap);
+        if (gap > 50) f.gaps.push({ start: f.last, end: now });
         f.last = now;
         f.frames++;
         requestAnimationFrame(tick);
       };
       requestAnimationFrame(tick);
     }
-    window.__vmFrames.maxGap = 0;
-    window.__vmFrames.last = performance.now();
+    const f = window.__vmFrames;
+    f.maxGap = 0; f.gaps = []; f.longTasks = [];
+    f.last = performance.now();
     return true;)");
 }
 
-// In the page: resolves with performance.now() once the shown page image is page `n` (from 1),
-// loaded.
-std::string page_shown_js(int n) {
+// The app's own marks ("vm:..." on the performance timeline) since `since` (a page time),
+// as "name +ms" with times relative to `since`, in order.
+std::string marks_since(double since) {
+  const Json marks = app().eval(
+      "return performance.getEntriesByType('mark').filter((m) => m.name.startsWith('vm:') && "
+      "m.startTime >= " + std::to_string(since) + ").map((m) => [m.name.slice(3), m.startTime]);");
+  std::string out;
+  for (const auto& m : marks) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s%s +%.0f", out.empty() ? "" : ", ",
+                  m.at(0).get<std::string>().c_str(), m.at(1).get<double>() - since);
+    out += line;
+  }
+  return out;
+}
+
+// True when the app marked `name` at or after `since`.
+bool marked(const std::string& name, double since) {
+  return app().eval("return performance.getEntriesByType('mark').some((m) => m.name === 'vm:" + name +
+                    "' && m.startTime >= " + std::to_string(since) + ");") == true;
+}
+
+// The longest frame gaps (at most `n`) since watch_frames(), each with the app's marks inside
+// it, plus the engine's long tasks when it reports them.
+std::string long_gaps(size_t n) {
+  const Json f = app().eval(
+      "const f = window.__vmFrames; const marks = performance.getEntriesByType('mark')"
+      ".filter((m) => m.name.startsWith('vm:'));"
+      "const gaps = f.gaps.slice().sort((a, b) => (b.end - b.start) - (a.end - a.start)).slice(0, " +
+      std::to_string(n) + ").map((g) => ({ ms: g.end - g.start, marks: marks.filter((m) => "
+      "m.startTime >= g.start && m.startTime <= g.end).map((m) => m.name.slice(3)) }));"
+      "return { gaps, over50: f.gaps.length, support: f.longTaskSupport, longTasks: f.longTasks.length,"
+      " longest: f.longTasks.reduce((a, t) => Math.max(a, t.end - t.start), 0) };");
+  std::string out = "frame gaps over 50 ms: " + std::to_string(f.at("over50").get<int>());
+  for (const auto& g : f.at("gaps")) {
+    char head[64];
+    std::snprintf(head, sizeof head, "\n    %.0f ms:", g.at("ms").get<double>());
+    out += head;
+    size_t shown = 0;
+    for (const auto& m : g.at("marks")) {
+      if (++shown > 8) {
+        out += " ...";
+        break;
+      }
+      out += " " + m.get<std::string>();
+    }
+  }
+  if (f.at("support") == true) {
+    char tail[96];
+    std::snprintf(tail, sizeof tail, "\n    long tasks reported: %d, longest %.0f ms",
+                  f.at("longTasks").get<int>(), f.at("longest").get<double>());
+    out += tail;
+  } else {
+    out += "\n    (the engine reports no long tasks: PerformanceObserver has no 'longtask')";
+  }
+  return out;
+}
+
+// In the page: resolves with performance.now() once page `n` (from 1) is shown: the app marked
+// its image shown after `since` (a page time, in a script variable) and the image is loaded.
+std::string page_shown_js(int n, const std::string& since) {
   return "new Promise((resolve) => { const check = () => { const img = "
-         "document.querySelector('.page-image'); if (img && img.alt === 'Page " +
-         std::to_string(n) +
+         "document.querySelector('.page-image'); const shown = performance.getEntriesByName("
+         "'vm:page-" + std::to_string(n - 1) + ":shown').some((m) => m.startTime >= " + since +
+         "); if (shown && img && img.alt === 'Page " + std::to_string(n) +
          "' && img.complete && img.naturalWidth > 0) resolve(performance.now()); else "
          "requestAnimationFrame(check); }; check(); })";
 }
@@ -112,6 +183,7 @@ Json poll(const std::string& js, std::chrono::seconds limit) {
 struct Figures {
   double open_ms = 0, first_page_ms = 0, jump_ms = 0, rail_gap_ms = 0, rail_ms = 0;
   int thumbnails = 0, frames = 0;
+  std::string first_steps, jump_steps, open_gaps, jump_gaps, rail_gaps;
 };
 
 Figures run_through(const fs::path& pdf, int pages) {
@@ -121,7 +193,7 @@ Figures run_through(const fs::path& pdf, int pages) {
   app().eval("window.__vmRun = {}; const r = window.__vmRun; r.t0 = performance.now();"
              "window.__tutorial_open_file(" + js_string(pdf.string()) + ").then((info) => {"
              "  r.opened = performance.now(); r.pages = info && info.page_count;"
-             "  return " + page_shown_js(1) + "; }).then((t) => { r.first = t; },"
+             "  return " + page_shown_js(1, "r.opened") + "; }).then((t) => { r.first = t; },"
              "  (e) => { r.error = String(e); }); return true;");
   const Json opened = poll("const r = window.__vmRun; return r.error ? {error: r.error} : "
                            "r.first ? {open: r.opened - r.t0, first: r.first - r.opened, "
@@ -136,6 +208,16 @@ Figures run_through(const fs::path& pdf, int pages) {
   EXPECT_TRUE(opened.at("src").get<std::string>().starts_with("blob:")) << opened.dump();
   f.open_ms = opened.at("open");
   f.first_page_ms = opened.at("first");
+  // Each step of page 1 took place after the open returned: the document reached the page,
+  // its image was asked for, answered, decoded and shown.
+  const double open_returned = app().eval("return window.__vmRun.opened;");
+  for (const char* step : {"document:commit", "page-0:request", "page-0:response", "page-0:decoded",
+                           "page-0:shown"}) {
+    EXPECT_TRUE(marked(step, open_returned)) << step;
+  }
+  f.first_steps = marks_since(open_returned);
+  f.open_gaps = long_gaps(4);
+  watch_frames();
 
   // Jump to the last page through the page box (type the number, Enter).
   app().eval("const r = window.__vmRun; const box = document.querySelector('[data-testid=\"page-input\"]');"
@@ -144,11 +226,18 @@ Figures run_through(const fs::path& pdf, int pages) {
              "box.dispatchEvent(new Event('input', {bubbles: true}));"
              "r.jump = performance.now();"
              "box.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
-             + page_shown_js(pages) + ".then((t) => { r.shown = t; }); return true;");
+             + page_shown_js(pages, "r.jump") + ".then((t) => { r.shown = t; }); return true;");
   const Json jumped = poll("const r = window.__vmRun; return r.shown ? r.shown - r.jump : null;", 60s);
   EXPECT_FALSE(jumped.is_null()) << "the last page never showed";
   if (jumped.is_null()) return f;
   f.jump_ms = jumped;
+  const double jump_at = app().eval("return window.__vmRun.jump;");
+  const std::string last = "page-" + std::to_string(pages - 1);
+  for (const std::string& step : {last + ":request", last + ":response", last + ":decoded", last + ":shown"}) {
+    EXPECT_TRUE(marked(step, jump_at)) << step;
+  }
+  f.jump_steps = marks_since(jump_at);
+  f.jump_gaps = long_gaps(3);
   // The rail followed the current page: its entry is in view.
   EXPECT_EQ(app().eval("const rail = document.querySelector('.thumbnail-rail').getBoundingClientRect();"
                        "const last = document.querySelector('[data-testid=\"thumbnail-" +
@@ -185,6 +274,7 @@ Figures run_through(const fs::path& pdf, int pages) {
   f.rail_gap_ms = railed.at("gap");
   f.frames = railed.at("frames");
   f.thumbnails = railed.at("shown");
+  f.rail_gaps = long_gaps(5);
   EXPECT_GT(f.thumbnails, 0);
   // Entries scrolled past quickly were never asked for: far fewer images than pages.
   EXPECT_LT(f.thumbnails, pages);
@@ -198,6 +288,11 @@ void print(const std::string& label, int pages, const Figures& f) {
               "frames %.0f ms (goal 100)\n",
               label.c_str(), pages, f.open_ms, f.first_page_ms, f.jump_ms, f.rail_ms,
               f.thumbnails, f.rail_gap_ms);
+  std::printf("[ figures  ]   page 1 after the open returned: %s\n", f.first_steps.c_str());
+  std::printf("[ figures  ]   while page 1 came, %s\n", f.open_gaps.c_str());
+  std::printf("[ figures  ]   last page after the jump: %s\n", f.jump_steps.c_str());
+  std::printf("[ figures  ]   while it came, %s\n", f.jump_gaps.c_str());
+  std::printf("[ figures  ]   while the rail scrolled, %s\n", f.rail_gaps.c_str());
   std::fflush(stdout);
 }
 

@@ -1,4 +1,4 @@
-import { useRef, type RefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import type { PlacedStamp } from "../frame/placedStamps";
 import type { DocumentInfo, StampTemplate } from "../ipc/records";
 import { MAX_ZOOM, MIN_ZOOM, ZOOM_STEP, pageEntry, screenToPage, shownPageSize, zoomLabel } from "./geometry";
@@ -9,6 +9,7 @@ import type { StampKeyAction } from "./stampKeys";
 import { useMoveDrag } from "./useMoveDrag";
 import { useReshapeDrag } from "./useReshapeDrag";
 import { usePageImage } from "./usePageImage";
+import { markTiming } from "./timing";
 import { useViewerControls } from "./useViewerControls";
 import { fitPageZoom, fitWidthZoom, stepZoom } from "./zoom";
 
@@ -39,6 +40,20 @@ export interface PdfViewerProps {
 export function PdfViewer(props: PdfViewerProps) {
   const { doc, currentPage, zoom, armedStamp, placedStamps, dropHighlight } = props;
   const { pageImage, pageLoading } = usePageImage(doc, currentPage, zoom);
+  const renderedDoc = useRef<DocumentInfo | null>(null);
+  if (renderedDoc.current !== doc) {
+    renderedDoc.current = doc;
+    if (doc) markTiming("document:render");
+  }
+  useLayoutEffect(() => {
+    if (doc) markTiming("document:layout");
+  }, [doc]);
+  useEffect(() => {
+    if (doc) markTiming("document:commit");
+  }, [doc]);
+  useEffect(() => {
+    if (pageImage) markTiming(`page-${currentPage}:shown`);
+  }, [pageImage]); // only a new image counts as shown
   const ownRef = useRef<HTMLDivElement>(null);
   const containerRef = props.pageContainerRef ?? ownRef;
   const canvasRef = useRef<HTMLDivElement>(null);
