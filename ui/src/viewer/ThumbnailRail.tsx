@@ -20,6 +20,8 @@ export interface ThumbnailRailProps {
   markedPages?: ReadonlySet<number>;
 }
 
+const NO_IMAGES: ReadonlyMap<number, string> = new Map();
+
 /** How far beyond the rail's visible part entries count as "about to be visible" (px). */
 const LOOKAHEAD = 600;
 
@@ -29,16 +31,18 @@ function aspectRatio(doc: DocumentInfo, index: number): string {
   return page && page.width > 0 && page.height > 0 ? `${page.width} / ${page.height}` : "8.5 / 11";
 }
 
-/** The rail's scroll position and inner size, as last seen. */
+/** The rail's scroll position and inner size, as last seen (for `doc`). */
 interface View {
+  doc: DocumentInfo | null;
   scrollTop: number;
   height: number;
   imageWidth: number;
 }
 
-function viewOf(rail: HTMLElement): View {
+function viewOf(rail: HTMLElement, doc: DocumentInfo | null): View {
   const inner = rail.clientWidth - 2 * RAIL_PADDING - 2 * ENTRY_BORDER;
   return {
+    doc,
     scrollTop: rail.scrollTop,
     height: Math.max(0, rail.clientHeight - 2 * RAIL_PADDING),
     imageWidth: inner > 0 ? inner : FALLBACK_IMAGE_WIDTH,
@@ -51,14 +55,18 @@ function viewOf(rail: HTMLElement): View {
  * the others are space of the right height.
  */
 export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: ThumbnailRailProps) {
-  // Images are kept with the document they belong to, so another document's never show.
-  const [loaded, setLoaded] = useState<{ doc: DocumentInfo | null; images: Record<number, string> }>({
+  // Images are kept with the document they belong to, so another document's never show. The
+  // map grows in place (one entry per image come, never copied); `shownCount` re-renders.
+  const [loaded, setLoaded] = useState<{ doc: DocumentInfo | null; images: Map<number, string> }>(() => ({
     doc: null,
-    images: {},
-  });
-  const thumbnails = loaded.doc === doc ? loaded.images : {};
+    images: new Map(),
+  }));
+  const [, setShownCount] = useState(0);
+  const thumbnails = loaded.doc === doc ? loaded.images : NO_IMAGES;
   const railRef = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState<View>({ scrollTop: 0, height: 0, imageWidth: FALLBACK_IMAGE_WIDTH });
+  const [seen, setView] = useState<View>({ doc: null, scrollTop: 0, height: 0, imageWidth: FALLBACK_IMAGE_WIDTH });
+  // Another document starts at the top: the last one's scroll position asks for nothing.
+  const view = seen.doc === doc ? seen : { ...seen, doc, scrollTop: 0 };
   const loaderRef = useRef<VisibleThumbnailLoader | null>(null);
   const askedRange = useRef<[number, number] | null>(null);
 
@@ -70,18 +78,19 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
 
   // One loader per document; it asks for the entries the range below marks as visible.
   useEffect(() => {
-    setLoaded({ doc, images: {} });
+    const images = new Map<number, string>();
+    setLoaded({ doc, images });
     askedRange.current = null;
     if (!doc) return undefined;
     // Every image made for this document, given back when the document goes.
     const made = new Set<string>();
     const loader = new VisibleThumbnailLoader(
-      (pageIndex) => pageImageSource(doc, pageIndex, THUMBNAIL_SCALE * deviceScale(), "thumbnail"),
+      (pageIndex, signal) =>
+        pageImageSource(doc, pageIndex, THUMBNAIL_SCALE * deviceScale(), "thumbnail", undefined, signal),
       (pageIndex, image) => {
         made.add(image);
-        setLoaded((shown) =>
-          shown.doc === doc ? { doc, images: { ...shown.images, [pageIndex]: image } } : shown,
-        );
+        images.set(pageIndex, image);
+        setShownCount((n) => n + 1);
       },
       1,
       releaseImageSource,
@@ -98,7 +107,8 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
   useEffect(() => {
     const rail = railRef.current;
     if (!rail) return undefined;
-    const update = () => setView(viewOf(rail));
+    const update = () => setView(viewOf(rail, doc));
+    rail.scrollTop = 0; // another document starts at its top
     update();
     rail.addEventListener("scroll", update, { passive: true });
     const resize = typeof ResizeObserver === "function" ? new ResizeObserver(update) : null;
@@ -131,7 +141,7 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
   useEffect(() => {
     const rail = railRef.current;
     if (!rail || !doc) return;
-    const v = viewOf(rail);
+    const v = viewOf(rail, doc);
     const next = scrollToShow(layout, currentPage, v.scrollTop, v.height + 2 * RAIL_PADDING);
     if (next !== v.scrollTop) rail.scrollTop = next;
   }, [currentPage, doc, layout]);
@@ -158,8 +168,8 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
             style={{ top: layout.tops[i], height: layout.heights[i] }}
             onClick={() => onPageSelect(i)}
           >
-            {thumbnails[i] !== undefined ? (
-              <img src={thumbnails[i]} alt={`Page ${i + 1}`} draggable={false} />
+            {thumbnails.has(i) ? (
+              <img src={thumbnails.get(i)} alt={`Page ${i + 1}`} draggable={false} />
             ) : (
               <div className="thumbnail-placeholder" style={{ aspectRatio: aspectRatio(doc, i) }}>
                 Loading...

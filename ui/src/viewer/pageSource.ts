@@ -1,5 +1,6 @@
 import { commands } from "../ipc/commands";
 import type { DocumentInfo } from "../ipc/records";
+import { markTiming } from "./timing";
 
 /**
  * How page images reach the page. In the window they are served by address under the app's
@@ -65,35 +66,87 @@ export function documentVersion(doc: DocumentInfo): number {
   return v;
 }
 
+/** The error a withdrawn request rejects with. */
+export function withdrawnError(): Error {
+  return new DOMException("The image was no longer wanted", "AbortError");
+}
+
 /** Resolves once `src` is decoded and can be shown at once; rejects when it cannot load. */
-export function decodeImage(src: string): Promise<void> {
+export function decodeImage(src: string, signal?: AbortSignal): Promise<void> {
   return new Promise((resolve, reject) => {
     const img = new Image();
+    const onAbort = () => {
+      img.src = "";
+      reject(withdrawnError());
+    };
+    signal?.addEventListener("abort", onAbort, { once: true });
+    const done = (error?: Error) => {
+      signal?.removeEventListener("abort", onAbort);
+      if (error) reject(error);
+      else resolve();
+    };
     img.onload = () => {
       // Decoded before it is shown, so the swap shows no blank frame.
       const decoded = typeof img.decode === "function" ? img.decode().catch(() => {}) : Promise.resolve();
-      void decoded.then(() => resolve());
+      void decoded.then(() => done());
     };
-    img.onerror = () => reject(new Error("The page image could not be decoded"));
+    img.onerror = () => done(new Error("The page image could not be decoded"));
     img.src = src;
   });
 }
 
 /**
  * Fetches an address once into a blob: URL (so showing it asks the core nothing more) and
- * decodes it. A failed answer rejects with the core's error text.
+ * decodes it. A failed answer rejects with the core's error text; a withdrawn one (`signal`)
+ * with an AbortError. `label` names the steps on the performance timeline (timing.ts).
  */
-export async function fetchImage(address: string): Promise<string> {
-  const response = await fetch(address);
+export async function fetchImage(address: string, label = "image", signal?: AbortSignal): Promise<string> {
+  markTiming(`${label}:request`);
+  const response = await fetch(address, signal ? { signal } : undefined);
   if (!response.ok) throw new Error((await response.text()) || `HTTP ${response.status}`);
   const url = URL.createObjectURL(await response.blob());
+  markTiming(`${label}:response`);
   try {
-    await decodeImage(url);
+    if (signal?.aborted) throw withdrawnError();
+    await decodeImage(url, signal);
   } catch (error) {
     URL.revokeObjectURL(url);
     throw error;
   }
+  markTiming(`${label}:decoded`);
   return url;
+}
+
+// The page goes first: while an image of the page is on its way, thumbnails wait to be asked
+// for, so the page never queues behind a thumbnail in the core (which serves one at a time).
+let pageRequests = 0;
+let wakeThumbnails: Array<() => void> = [];
+
+function pageRequestStarted(): void {
+  pageRequests++;
+}
+
+function pageRequestEnded(): void {
+  if (--pageRequests > 0) return;
+  const waiting = wakeThumbnails;
+  wakeThumbnails = [];
+  waiting.forEach((wake) => wake());
+}
+
+/** Resolves when no page image is on its way; a page asked for in the same update counts. */
+export async function thumbnailsTurn(signal?: AbortSignal): Promise<void> {
+  await Promise.resolve();
+  while (pageRequests > 0) {
+    await new Promise<void>((resolve, reject) => {
+      const onAbort = () => reject(withdrawnError());
+      signal?.addEventListener("abort", onAbort, { once: true });
+      wakeThumbnails.push(() => {
+        signal?.removeEventListener("abort", onAbort);
+        resolve();
+      });
+    });
+  }
+  if (signal?.aborted) throw withdrawnError();
 }
 
 /** Frees what a `src` made here holds (a blob: URL); other sources hold nothing. */
@@ -101,18 +154,38 @@ export function releaseImageSource(src: string | null | undefined): void {
   if (src && src.startsWith("blob:")) URL.revokeObjectURL(src);
 }
 
-/** The `src` of a page image: by address in the window, else from the Base64 commands. */
+/**
+ * The `src` of a page image: by address in the window, else from the Base64 commands. By
+ * address, a page image is asked for ahead of thumbnails, and `signal` withdraws a request.
+ */
 export async function pageImageSource(
   doc: DocumentInfo,
   pageIndex: number,
   scale: number,
   lane: ImageLane,
   byAddress = servedByAddress(),
+  signal?: AbortSignal,
 ): Promise<string> {
   if (byAddress) {
-    return fetchImage(
-      pageImageAddress({ path: doc.path, pageIndex, scale, lane, hideOwnStamps: true, version: documentVersion(doc) }),
-    );
+    const address = pageImageAddress({
+      path: doc.path,
+      pageIndex,
+      scale,
+      lane,
+      hideOwnStamps: true,
+      version: documentVersion(doc),
+    });
+    const label = `${lane}-${pageIndex}`;
+    if (lane === "thumbnail") {
+      await thumbnailsTurn(signal);
+      return fetchImage(address, label, signal);
+    }
+    pageRequestStarted();
+    try {
+      return await fetchImage(address, label, signal);
+    } finally {
+      pageRequestEnded();
+    }
   }
   const text =
     lane === "thumbnail"

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { DocumentInfo } from "../ipc/records";
 import { pageImageSource, releaseImageSource } from "./pageSource";
 
@@ -19,7 +19,9 @@ export function usePageImage(doc: DocumentInfo | null, pageIndex: number, zoom: 
   const [pageLoading, setPageLoading] = useState(false);
   const generation = useRef(0);
 
-  useEffect(() => {
+  // Asked for as soon as the page is laid out (not after it is painted): the image is the
+  // slowest part of showing a page, so its request goes out first.
+  useLayoutEffect(() => {
     const mine = ++generation.current;
     if (!doc || doc.page_count <= 0 || pageIndex >= doc.page_count) {
       setPageImage(null);

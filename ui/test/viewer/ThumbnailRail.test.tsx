@@ -129,4 +129,34 @@ describe("ThumbnailRail with entries out of view", () => {
     expect(scrolled).toBeCloseTo(scrollToShow(layout, 1999, 0, 400 + 2 * RAIL_PADDING), 3);
     expect(screen.getByTestId("thumbnail-1999").className).toContain("current");
   });
+
+  it("starts another document at its top: nothing is asked for where the last one was scrolled", async () => {
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(140);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(400 + 2 * RAIL_PADDING);
+    native = installNative({ get_thumbnail: () => new Promise(() => {}) });
+    const first = docInfo("/first.pdf", 2000);
+    const { rerender } = render(<ThumbnailRail doc={first} currentPage={1999} onPageSelect={() => {}} />);
+    const rail = document.querySelector<HTMLElement>(".thumbnail-rail")!;
+    let scrolled = 0;
+    Object.defineProperty(rail, "scrollTop", {
+      get: () => scrolled,
+      set: (v: number) => {
+        scrolled = v;
+        fireEvent.scroll(rail);
+      },
+      configurable: true,
+    });
+    await act(async () => {
+      rail.scrollTop = railLayout(2000, (i) => first.pages[i], 120).total;
+    });
+    expect(screen.getByTestId("thumbnail-1999")).toBeTruthy();
+
+    const second = docInfo("/second.pdf", 2000);
+    await act(async () => rerender(<ThumbnailRail doc={second} currentPage={0} onPageSelect={() => {}} />));
+    const asked = native.calls("get_thumbnail").filter((a) => a.path === "/second.pdf").map((a) => a.pageIndex);
+    expect(asked).toEqual([0]);
+    expect(scrolled).toBe(0);
+    expect(screen.getByTestId("thumbnail-0")).toBeTruthy();
+    expect(screen.queryByTestId("thumbnail-1999")).toBeNull();
+  });
 });

@@ -106,4 +106,54 @@ describe("pageImageSource", () => {
     expect(native.calls("get_page")).toEqual([]);
     expect(native.calls("get_thumbnail")).toEqual([]);
   });
+
+  it("in the window asks for the page ahead of thumbnails, and a withdrawn request is never sent or is cut off", async () => {
+    const fetched: string[] = [];
+    const answers: Array<(r: Response) => void> = [];
+    vi.stubGlobal("fetch", (address: string, init?: RequestInit) => {
+      fetched.push(address.replace(/^.*[?&]page=(\d+)&.*lane=(\w+).*$/, "$2 $1"));
+      return new Promise<Response>((resolve, reject) => {
+        answers.push(resolve);
+        init?.signal?.addEventListener("abort", () => reject(new DOMException("gone", "AbortError")));
+      });
+    });
+    let made = 0;
+    vi.stubGlobal("URL", { createObjectURL: () => `blob:vellumark://app/${++made}`, revokeObjectURL: () => {} });
+    class FakeImage {
+      onload: (() => void) | null = null;
+      onerror: (() => void) | null = null;
+      decode = () => Promise.resolve();
+      set src(value: string) {
+        if (value) setTimeout(() => this.onload?.(), 0);
+      }
+    }
+    vi.stubGlobal("Image", FakeImage);
+    const flush = () => new Promise((r) => setTimeout(r, 0));
+    const png = () => new Response(new Blob(["PNG"], { type: "image/png" }));
+    const doc = docInfo("/a.pdf", 10);
+
+    // A thumbnail asked for in the same update as the page waits for the page's answer.
+    const thumb = pageImageSource(doc, 3, 0.2, "thumbnail", true);
+    const page = pageImageSource(doc, 0, 1, "page", true);
+    const withdrawn = new AbortController();
+    const never = pageImageSource(doc, 4, 0.2, "thumbnail", true, withdrawn.signal);
+    await flush();
+    expect(fetched).toEqual(["page 0"]);
+    withdrawn.abort(); // scrolled away while waiting for its turn: never sent
+    await expect(never).rejects.toThrow(/no longer wanted/);
+    answers[0](png());
+    expect(await page).toBe("blob:vellumark://app/1");
+    await flush();
+    expect(fetched).toEqual(["page 0", "thumbnail 3"]);
+    answers[1](png());
+    expect(await thumb).toBe("blob:vellumark://app/2");
+
+    // A request on its way is cut off when withdrawn.
+    const cut = new AbortController();
+    const sent = pageImageSource(doc, 5, 0.2, "thumbnail", true, cut.signal);
+    await flush();
+    expect(fetched).toEqual(["page 0", "thumbnail 3", "thumbnail 5"]);
+    cut.abort();
+    await expect(sent).rejects.toThrow();
+  });
 });

@@ -97,4 +97,43 @@ describe("VisibleThumbnailLoader", () => {
     expect(stored).toEqual([]);
     expect(discarded).toEqual(["late"]);
   });
+
+  it("withdraws a request whose entry scrolls away, moves on at once and asks again when it comes back", async () => {
+    const asked: number[] = [];
+    const stored: string[] = [];
+    const discarded: string[] = [];
+    const answers = new Map<number, (img: string) => void>();
+    const signals = new Map<number, AbortSignal>();
+    const loader = new VisibleThumbnailLoader(
+      (i, signal) => {
+        asked.push(i);
+        signals.set(i, signal);
+        return new Promise<string>((resolve) => answers.set(i, resolve));
+      },
+      (i, img) => stored.push(`${i}:${img}`),
+      1,
+      (img) => discarded.push(img),
+    );
+    loader.setVisible([10, 11], true);
+    expect(asked).toEqual([10]);
+    loader.setVisible([10], false); // scrolled away while on its way
+    expect(signals.get(10)!.aborted).toBe(true);
+    expect(asked).toEqual([10, 11]); // the slot went to the next entry without waiting
+    expect(loader.pending()).toEqual([11]);
+    answers.get(10)!("late"); // came anyway: nobody waits for it
+    await flush();
+    expect(discarded).toEqual(["late"]);
+    answers.get(11)!("b");
+    await flush();
+    loader.setVisible([10], true); // back in view: asked again
+    expect(asked).toEqual([10, 11, 10]);
+    answers.get(10)!("a");
+    await flush();
+    expect(stored).toEqual(["11:b", "10:a"]);
+
+    loader.setVisible([12], true);
+    expect(signals.get(12)!.aborted).toBe(false);
+    loader.stop(); // the document went: what is on its way is withdrawn
+    expect(signals.get(12)!.aborted).toBe(true);
+  });
 });
