@@ -56,14 +56,20 @@ bool save_with_dialog(Dialogs& dialogs, const char* suggested, Write write) {
 
 }  // namespace
 
-std::optional<DocumentInfo> open_pdf(
-    Dialogs& dialogs, const std::function<DocumentInfo(const std::string& path)>& describe) {
+std::optional<fs::path> choose_pdf(Dialogs& dialogs) {
   const dirs::LastDirectories remembered = dirs::load_dirs();
   const std::optional<std::string> chosen = dialogs.open_file(pdf_dialog(remembered.open));
   if (!chosen) return std::nullopt;
-  const fs::path path = dialog_path(*chosen);
+  fs::path path = dialog_path(*chosen);
   remember_open(parent_text(path));  // before reading: kept even if the file fails to open
-  return describe(path.native());
+  return path;
+}
+
+std::optional<DocumentInfo> open_pdf(
+    Dialogs& dialogs, const std::function<DocumentInfo(const std::string& path)>& describe) {
+  const std::optional<fs::path> path = choose_pdf(dialogs);
+  if (!path) return std::nullopt;
+  return describe(path->native());
 }
 
 std::optional<DocumentInfo> open_pdf(Dialogs& dialogs) {

@@ -7,6 +7,7 @@
 // replacement-character text (util::path_text) is only what goes back to the page.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,9 +25,12 @@ inline constexpr const char* kPdfFilterName = "PDF Files";
 inline constexpr const char* kSaveSuggestedName = "stamped.pdf";
 inline constexpr const char* kFlattenSuggestedName = "flattened.pdf";
 
-// Open dialog (filter "PDF Files", starting in the remembered open directory); remembers the
-// chosen file's directory before reading it, then describes the document (with `describe`
-// when given: the window's render service).
+// Open dialog (filter "PDF Files", starting in the remembered open directory): the chosen file,
+// its directory remembered; nullopt when cancelled. Nothing is read.
+std::optional<std::filesystem::path> choose_pdf(Dialogs& dialogs);
+
+// choose_pdf, then describes the document (with `describe` when given: the window's render
+// service).
 std::optional<DocumentInfo> open_pdf(Dialogs& dialogs);
 std::optional<DocumentInfo> open_pdf(
     Dialogs& dialogs, const std::function<DocumentInfo(const std::string& path)>& describe);

@@ -61,6 +61,11 @@ std::string run_open_pdf(Context& c, const Args&) {
   });
   return info ? model::to_json(*info) : kNull;
 }
+// The open dialog alone: the page opens the chosen file itself, so a failure names it.
+std::string run_choose_pdf(Context& c, const Args&) {
+  const auto path = pdf::choose_pdf(dialogs_of(c));
+  return path ? text_json(util::path_text(*path)) : kNull;
+}
 std::string run_open_pdf_direct(Context& c, const Args& a) {
   const std::string& path = a.get<std::string>(0);
   return model::to_json(describe_or_ask(c, path, [&] {
@@ -216,6 +221,7 @@ const std::vector<Command>& table() {
       {"open_pdf", {}, Pool, &run_open_pdf, returns::record_or_null("DocumentInfo")},
       {"open_pdf_direct", {{"path", Text}}, Render, &run_open_pdf_direct,
        returns::record("DocumentInfo")},
+      {"choose_pdf", {}, Pool, &run_choose_pdf, returns::text_or_null},
       {"get_page",
        {{"path", Text}, {"pageIndex", Index}, {"scale", Number}, {"hideOwnStamps", Boolean, Optional}},
        Render,

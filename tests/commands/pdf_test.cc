@@ -72,6 +72,22 @@ TEST(OpenPdf, DirectoryIsRememberedEvenWhenTheFileFailsToOpen) {
   EXPECT_EQ(dialogs.calls.back().second.start_directory, docs.string());
 }
 
+TEST(OpenPdf, ChoosingGivesTheFileAndRemembersItsDirectoryWithoutReadingIt) {
+  Env env;
+  const fs::path docs = env.dir("docs");
+  ScriptedDialogs dialogs;
+  // Not there at all: choosing does not read the file, so the page opens it (and names it).
+  dialogs.answers = {"file://" + (docs / "gone.pdf").string()};
+  EXPECT_EQ(choose_pdf(dialogs), docs / "gone.pdf");
+  EXPECT_EQ(dirs::load_dirs().open, docs.string());
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].first, "open_file");
+  EXPECT_EQ(dialogs.calls[0].second.filters[0].name, "PDF Files");
+  dialogs.answers = {std::nullopt};
+  EXPECT_EQ(choose_pdf(dialogs), std::nullopt);
+  EXPECT_EQ(dialogs.calls.back().second.start_directory, docs.string());
+}
+
 TEST(OpenPdf, NonLocalFileUrlIsRefusedAndNothingRemembered) {
   Env env;
   ScriptedDialogs dialogs;

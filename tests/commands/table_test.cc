@@ -22,6 +22,7 @@ struct Row {
 const std::map<std::string, Row> kContract = {
     {"open_pdf", {{}, Runs::Pool}},
     {"open_pdf_direct", {{"path"}, Runs::Render}},
+    {"choose_pdf", {{}, Runs::Pool}},
     {"get_page", {{"path", "pageIndex", "scale", "hideOwnStamps"}, Runs::Render, {"hideOwnStamps"}}},
     {"get_thumbnail", {{"path", "pageIndex", "hideOwnStamps"}, Runs::Render, {"hideOwnStamps"}}},
     {"unlock_pdf", {{"path", "password"}, Runs::Render}},

@@ -64,16 +64,30 @@ export function useFrame(): FrameApi {
     [loadDocument],
   );
 
+  /** Opens a file the user chose (dialog, command line, drop); a failure names the file. */
+  const openChosen = useCallback(
+    async (path: string) => {
+      try {
+        applyOpened(await commands.open_pdf_direct({ path }));
+      } catch (error) {
+        if (!needsPassword(error)) showError(`Could not open ${fileName(path)}: ${errorText(error)}`);
+      }
+    },
+    [applyOpened, showError],
+  );
+
   const openPdf = useCallback(async () => {
     dispatch({ type: "setBusy", busy: true });
     try {
-      applyOpened(await commands.open_pdf());
+      // The dialog alone, then the file as any other chosen file: the page knows its name.
+      const path = await commands.choose_pdf();
+      if (path) await openChosen(path);
     } catch (error) {
-      if (!needsPassword(error)) showError(errorText(error));
+      showError(errorText(error));
     } finally {
       dispatch({ type: "setBusy", busy: false });
     }
-  }, [applyOpened, showError]);
+  }, [openChosen, showError]);
 
   const answerSignedWarning = useCallback(
     (proceed: boolean) => {
@@ -97,14 +111,12 @@ export function useFrame(): FrameApi {
     async (path: string) => {
       dispatch({ type: "setBusy", busy: true });
       try {
-        applyOpened(await commands.open_pdf_direct({ path }));
-      } catch (error) {
-        if (!needsPassword(error)) showError(`Could not open ${fileName(path)}: ${errorText(error)}`);
+        await openChosen(path);
       } finally {
         dispatch({ type: "setBusy", busy: false });
       }
     },
-    [applyOpened, showError],
+    [openChosen],
   );
 
   const setStamps = useCallback((stamps: StampTemplate[]) => dispatch({ type: "setStamps", stamps }), []);

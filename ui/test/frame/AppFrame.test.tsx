@@ -77,8 +77,8 @@ describe("AppFrame", () => {
   });
 
   it("guards the header buttons while busy and while no stamp is placed", async () => {
-    const pending = deferred<DocumentInfo | null>();
-    native = installNative(baseHandlers({ open_pdf: () => pending.promise }));
+    const pending = deferred<string | null>();
+    native = installNative(baseHandlers({ choose_pdf: () => pending.promise }));
     render(<AppFrame />);
     await openViaHook("/a.pdf");
     const saveAs = screen.getByTestId("save-as") as HTMLButtonElement;
@@ -176,7 +176,12 @@ describe("AppFrame", () => {
     ["Cancel", true],
     ["Continue Anyway", false],
   ])("a certified document answered with %s", async (answer, readOnly) => {
-    native = installNative(baseHandlers({ open_pdf: () => certifiedDocInfo("/signed.pdf", 3) }));
+    native = installNative(
+      baseHandlers({
+        choose_pdf: () => "/signed.pdf",
+        open_pdf_direct: (args) => (args.path === "/signed.pdf" ? certifiedDocInfo("/signed.pdf", 3) : docInfo(String(args.path))),
+      }),
+    );
     render(<AppFrame />);
     await openViaHook("/first.pdf");
     fireEvent.click(await screen.findByTestId("stamp-paid"));
@@ -185,7 +190,7 @@ describe("AppFrame", () => {
     // Unsaved stamps: the question comes first.
     fireEvent.click(screen.getByTestId("open-pdf"));
     expect(screen.getByText("Save changes to “first.pdf”?")).toBeTruthy();
-    expect(native.calls("open_pdf")).toHaveLength(0);
+    expect(native.calls("choose_pdf")).toHaveLength(0);
     await act(async () => {
       fireEvent.click(screen.getByTestId("save-changes-discard"));
     });
@@ -298,6 +303,26 @@ describe("AppFrame", () => {
   });
 
   it.each([
+    ["chosen in the open dialog, by its name", "Open PDF", { choose_pdf: () => "/docs/broken.pdf" }, "Could not open broken.pdf: Failed to load PDF: not a PDF"],
+    ["the open dialog gave as an address it refuses", "Open PDF", { choose_pdf: () => { throw new Error("Invalid file URL"); } }, "Invalid file URL"],
+  ])("shows a failure to open a file %s", async (_how, button, handlers, text) => {
+    native = installNative(
+      baseHandlers({
+        ...handlers,
+        open_pdf_direct: () => {
+          throw new Error("Failed to load PDF: not a PDF");
+        },
+      }),
+    );
+    render(<AppFrame />);
+    await act(async () => {
+      fireEvent.click(screen.getByText(button));
+    });
+    await waitFor(() => expect(screen.getByTestId("error-toast").textContent).toBe(text));
+    expect(screen.queryByTestId("loading-bar")).toBeNull();
+  });
+
+  it.each([
     ["given at start", (w: Window) => (w as unknown as { __vellumark_open_at_start: (p: string) => Promise<void> }).__vellumark_open_at_start("/docs/locked.pdf")],
     ["chosen in the open dialog", () => fireEvent.click(screen.getByText("Open PDF"))],
   ])("asks for the password of a locked file %s with the dialog alone, no message beside it", async (_how, open) => {
@@ -306,7 +331,7 @@ describe("AppFrame", () => {
       native!.emit("document-password-needed", { path: "/docs/locked.pdf" });
       throw new Error("Failed to open PDF: Password required or incorrect password");
     };
-    native = installNative(baseHandlers({ open_pdf_direct: locked, open_pdf: locked }));
+    native = installNative(baseHandlers({ open_pdf_direct: locked, choose_pdf: () => "/docs/locked.pdf" }));
     render(<AppFrame />);
     await act(async () => {
       await open(window);
