@@ -7,6 +7,9 @@ import { usePreferences } from "../preferences/store";
 import { DialogFrame } from "./DialogFrame";
 import { initialFieldValues, todayText, withRemembered } from "./fieldValues";
 
+/** How long the dialog waits for the remembered values before it goes on without them (ms). */
+export const REMEMBERED_WAIT_MS = 2000;
+
 export interface FieldValuesDialogProps {
   template: StampTemplate;
   onSubmit: (values: FieldValues) => void;
@@ -25,6 +28,10 @@ export function FieldValuesDialog({ template, onSubmit, onCancel, initialValues 
   const start = () => ({ ...initialFieldValues(fields, todayText()), ...(initialValues ?? {}) });
   const [values, setValues] = useState<FieldValues>(start);
   const refilling = initialValues !== undefined;
+  // The remembered values are asked for as the dialog opens: until they are in (or could not
+  // be had), the inputs take no typing and Enter waits for them, so nothing is placed empty.
+  const [ready, setReady] = useState(refilling);
+  const submitWaiting = useRef(false);
   const firstInput = useRef<HTMLInputElement>(null);
   const fieldsKey = JSON.stringify(fields);
 
@@ -37,20 +44,36 @@ export function FieldValuesDialog({ template, onSubmit, onCancel, initialValues 
     let live = true;
     const current = JSON.parse(fieldsKey) as typeof fields;
     setValues(initialFieldValues(current, todayText()));
-    commands.get_field_values()
-      .then((remembered) => {
-        if (live) setValues((shown) => withRemembered(current, shown, remembered));
-      })
-      .catch(() => {});
+    const done = (remembered: Record<string, unknown> | null) => {
+      if (!live) return;
+      live = false;
+      setValues((shown) => withRemembered(current, shown, remembered));
+      setReady(true);
+    };
+    // A core that does not answer leaves the defaults after a while rather than no dialog.
+    const giveUp = setTimeout(() => done(null), REMEMBERED_WAIT_MS);
+    commands.get_field_values().then(done, () => done(null));
     return () => {
       live = false;
+      clearTimeout(giveUp);
     };
   }, [fieldsKey, refilling, prefs.date_format]);
 
-  const submit = (e: React.FormEvent) => {
-    e.preventDefault();
+  const finish = () => {
     commands.save_field_values({ values }).catch(() => {});
     onSubmit(values);
+  };
+
+  useEffect(() => {
+    if (!ready || !submitWaiting.current) return;
+    submitWaiting.current = false;
+    finish();
+  });
+
+  const submit = (e: React.FormEvent) => {
+    e.preventDefault();
+    if (ready) finish();
+    else submitWaiting.current = true;
   };
 
   return (
@@ -65,6 +88,7 @@ export function FieldValuesDialog({ template, onSubmit, onCancel, initialValues 
               data-testid={`field-${field.key}`}
               ref={i === 0 ? firstInput : undefined}
               value={values[field.key] ?? ""}
+              readOnly={!ready}
               placeholder={field.field_type === "date" ? dateHint(prefs.date_format) : undefined}
               onChange={(e) => {
                 const text = e.target.value;
@@ -77,7 +101,7 @@ export function FieldValuesDialog({ template, onSubmit, onCancel, initialValues 
           <button type="button" className="btn" onClick={onCancel}>
             Cancel
           </button>
-          <button type="submit" className="btn btn-primary" data-testid="place-stamp">
+          <button type="submit" className="btn btn-primary" data-testid="place-stamp" aria-busy={!ready}>
             {refilling ? "Update Stamp" : "Place Stamp"}
           </button>
         </div>

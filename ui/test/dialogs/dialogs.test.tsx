@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { AboutDialog } from "../../src/dialogs/AboutDialog";
 import { FeedbackDialog } from "../../src/dialogs/FeedbackDialog";
 import { OFFLINE_MESSAGE, UNREACHABLE_MESSAGE } from "../../src/dialogs/feedbackReport";
-import { FieldValuesDialog } from "../../src/dialogs/FieldValuesDialog";
+import { FieldValuesDialog, REMEMBERED_WAIT_MS } from "../../src/dialogs/FieldValuesDialog";
 import { todayText } from "../../src/dialogs/fieldValues";
 import { SignatureWarningDialog } from "../../src/dialogs/SignatureWarningDialog";
 import { saveWarning } from "../../src/frame/signatureWarnings";
@@ -11,7 +11,7 @@ import { docInfo } from "../helpers/documents";
 
 const flattenWarning = saveWarning(docInfo("/s.pdf", 1, true), true)!;
 import { DOWNLOAD_PAGE_URL, FEEDBACK_ENDPOINT, PRODUCT_SITE_URL, UPDATE_CHECK_URL } from "../../src/settings";
-import { installNative, type NativeMock } from "../helpers/nativeMock";
+import { deferred, installNative, type NativeMock } from "../helpers/nativeMock";
 
 let native: NativeMock | undefined;
 afterEach(() => {
@@ -19,6 +19,7 @@ afterEach(() => {
   native = undefined;
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
+  vi.useRealTimers();
 });
 
 describe("SignatureWarningDialog", () => {
@@ -134,6 +135,39 @@ describe("FieldValuesDialog", () => {
     expect(storeCalled).toBe(true);
     expect(onSubmit).toHaveBeenCalledWith({ date: todayText(), by: "Bob", dept: "Ops" });
     expect(native.calls("save_field_values")).toEqual([{ values: { date: todayText(), by: "Bob", dept: "Ops" } }]);
+  });
+
+  it("Enter pressed before the remembered values are in waits for them and places them", async () => {
+    const remembered = deferred<Record<string, string>>();
+    native = installNative({ get_field_values: () => remembered.promise, save_field_values: () => null });
+    const onSubmit = vi.fn();
+    render(<FieldValuesDialog template={template} onSubmit={onSubmit} onCancel={() => {}} />);
+    const by = screen.getByTestId("field-by") as HTMLInputElement;
+    expect(by.readOnly).toBe(true); // typing now would be overwritten
+    fireEvent.submit(by.form!);
+    fireEvent.submit(by.form!);
+    expect(onSubmit).not.toHaveBeenCalled();
+    await act(async () => remembered.resolve({ by: "Ann" }));
+    expect(onSubmit).toHaveBeenCalledTimes(1);
+    expect(onSubmit).toHaveBeenCalledWith({ date: todayText(), by: "Ann", dept: "Ops" });
+    expect(native.calls("save_field_values")).toEqual([{ values: { date: todayText(), by: "Ann", dept: "Ops" } }]);
+  });
+
+  it("goes on with the defaults when the remembered values never come", async () => {
+    vi.useFakeTimers();
+    native = installNative({ get_field_values: () => new Promise(() => {}), save_field_values: () => null });
+    const onSubmit = vi.fn();
+    render(<FieldValuesDialog template={template} onSubmit={onSubmit} onCancel={() => {}} />);
+    fireEvent.submit((screen.getByTestId("field-by") as HTMLInputElement).form!);
+    await act(async () => {
+      vi.advanceTimersByTime(REMEMBERED_WAIT_MS - 1);
+    });
+    expect(onSubmit).not.toHaveBeenCalled();
+    await act(async () => {
+      vi.advanceTimersByTime(1);
+    });
+    expect(onSubmit).toHaveBeenCalledWith({ date: todayText(), by: "Me", dept: "Ops" });
+    expect((screen.getByTestId("field-by") as HTMLInputElement).readOnly).toBe(false);
   });
 
   it("still places when the remembered values cannot be read", async () => {
