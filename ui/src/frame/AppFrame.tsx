@@ -19,7 +19,6 @@ import { getPreferences, loadPreferences, savePreferences, usePreferences } from
 import { usePaletteActions } from "../palette/usePaletteActions";
 import { DragPreview } from "../viewer/DragPreview";
 import { pageEntry } from "../viewer/geometry";
-import type { StampKeyAction } from "../viewer/stampKeys";
 import { PdfViewer } from "../viewer/PdfViewer";
 import { pagesWithStamps } from "../viewer/geometry";
 import { PasswordPrompt } from "../viewer/PasswordPrompt";
@@ -30,7 +29,6 @@ import { Header } from "./Header";
 import { publishAutomationHooks } from "./automation";
 import { fileName } from "./documentName";
 import { NoticeToast } from "./NoticeToast";
-import type { PlacedStamp } from "./placedStamps";
 import { newStampId, toSaveStamp } from "./placedStamps";
 import { SettingsMenu } from "./SettingsMenu";
 import { AutomationIndicator } from "./AutomationIndicator";
@@ -40,6 +38,7 @@ import { useDocumentFlow } from "./useDocumentFlow";
 import { useFrame } from "./useFrame";
 import { runMenuCommand, useMenuCommands } from "./useMenuCommands";
 import { usePaletteDrag } from "./usePaletteDrag";
+import { useStampKeys } from "./useStampKeys";
 import { useWindowSync } from "./useWindowSync";
 
 function tryOrWarn(what: string, fn: () => void) {
@@ -65,6 +64,7 @@ export function AppFrame() {
   useMenuCommands((command) =>
     runMenuCommand(command, flow, dispatch, frame.latest().doc !== null, () => frame.latest().selectedStampId),
   );
+  const onStampKey = useStampKeys(dispatch);
   const palette = usePaletteActions({
     stamps: () => frame.latest().stamps,
     refreshStamps: frame.refreshStamps,
@@ -114,12 +114,6 @@ export function AppFrame() {
   const closeStampMenu = useCallback(() => setStampMenu(null), []);
   const duplicating = state.placedStamps.find((s) => s.id === state.duplicatingStampId) ?? null;
   const page = state.currentPage;
-  const onStampKey = (stamp: PlacedStamp, action: StampKeyAction) => {
-    if (action.kind === "nudge") dispatch({ type: "nudgeStamp", id: stamp.id, dx: action.dx, dy: action.dy });
-    else if (action.kind === "delete") dispatch({ type: "deleteStamp", id: stamp.id });
-    else if (action.kind === "refill") dispatch({ type: "refillStamp", id: stamp.id });
-    else dispatch({ type: "selectStamp", id: null });
-  };
 
   return (
     <div className="app-frame">

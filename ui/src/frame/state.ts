@@ -9,6 +9,7 @@ import {
   placementSize,
   type DropTarget,
 } from "../viewer/placement";
+import { reshaped, scaledBy, turnedBy } from "../viewer/reshape";
 import { canRedo, canUndo, record, redo, undo, type History } from "./history";
 import { templateFields } from "../editor/fields";
 import { copiesOnPages, makePlacedStamp, moveStamp, removeStamp, type PlacedStamp } from "./placedStamps";
@@ -118,7 +119,11 @@ export type FrameAction =
   | { type: "fieldValuesCancelled" }
   | { type: "addPlacedStamp"; template: StampTemplate; values: FieldValues; x: number; y: number; pageIndex: number; id: string }
   | { type: "moveStamp"; id: string; x: number; y: number; gesture?: string }
-  | { type: "nudgeStamp"; id: string; dx: number; dy: number }
+  | { type: "nudgeStamp"; id: string; dx: number; dy: number; gesture?: string }
+  /** Larger or smaller by a keyboard step (aspect kept), kept on the page. */
+  | { type: "resizeStampBy"; id: string; step: 1 | -1; large: boolean; gesture?: string }
+  /** Turned by a keyboard step, kept on the page. */
+  | { type: "turnStampBy"; id: string; step: 1 | -1; large: boolean; gesture?: string }
   /** A stamp resized or turned: the whole new record (same id). */
   | { type: "changeStamp"; stamp: PlacedStamp; gesture?: string }
   | { type: "askDuplicate"; id: string }
@@ -307,7 +312,21 @@ export function frameReducer(state: FrameState, action: FrameAction): FrameState
       if (!stamp || !page) return state;
       const box = nudged(stamp, action.dx, action.dy, page);
       if (box.x === stamp.x && box.y === stamp.y) return state;
-      return changeStamps(state, moveStamp(state.placedStamps, action.id, box.x, box.y));
+      return changeStamps(state, moveStamp(state.placedStamps, action.id, box.x, box.y), action.gesture ?? null);
+    }
+    case "resizeStampBy":
+    case "turnStampBy": {
+      const stamp = state.placedStamps.find((s) => s.id === action.id);
+      const page = stamp && pageEntry(state.doc, stamp.page_index);
+      if (!stamp || !page) return state;
+      const box =
+        action.type === "resizeStampBy"
+          ? scaledBy(stamp, action.step, action.large, page)
+          : turnedBy(stamp, action.step, action.large, page);
+      if (box === stamp) return state;
+      const next = reshaped(stamp, box);
+      const stamps = state.placedStamps.map((s) => (s.id === stamp.id ? next : s));
+      return changeStamps(state, stamps, action.gesture ?? null);
     }
     case "changeStamp": {
       const next = action.stamp;

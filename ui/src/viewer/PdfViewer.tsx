@@ -92,7 +92,12 @@ export function PdfViewer(props: PdfViewerProps) {
       pressOnStamp.current = false;
       return;
     }
-    if (!armedStamp || !page) return;
+    if (!page) return;
+    if (!armedStamp) {
+      // Nothing to place: a click on the page beside the stamps lets go of the selected one.
+      if (props.selectedStampId) props.onStampSelect?.(null);
+      return;
+    }
     const rect = e.currentTarget.getBoundingClientRect();
     const p = screenToPage(e.clientX - rect.left, e.clientY - rect.top, page.height, zoom);
     props.onPageClick(p.x, p.y, currentPage);

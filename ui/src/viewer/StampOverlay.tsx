@@ -4,7 +4,7 @@ import { defaultElements } from "../preview/defaults";
 import { StampPreview } from "../preview/StampPreview";
 import { overlayBox } from "./geometry";
 import { CORNERS } from "./reshape";
-import { stampKeyAction, type StampKeyAction } from "./stampKeys";
+import { RESIZE_KEYS, stampKeyAction, TURN_KEYS, type StampKeyAction } from "./stampKeys";
 import type { StampHandle } from "./useReshapeDrag";
 
 export interface StampOverlayProps {
@@ -27,7 +27,8 @@ export interface StampOverlayProps {
 
 /**
  * A placed stamp over the page image: drawn, selected and moved by a press, removable by "×"
- * or the Delete key, refilled by a double-click or Enter. Presses are not stopped here, so a
+ * or the Delete key, refilled by a double-click or Enter, nudged by the arrows, resized and
+ * turned by its handles or Alt and the arrows. Presses are not stopped here, so a
  * press on a stamp closes open menus as any other press outside them does.
  */
 export function StampOverlay(props: StampOverlayProps) {
@@ -67,8 +68,8 @@ export function StampOverlay(props: StampOverlayProps) {
         props.onContextMenu(stamp, e.clientX, e.clientY);
       }}
       onKeyDown={(e) => {
-        const action = stampKeyAction(e.key, e.shiftKey);
-        if (!action || e.ctrlKey || e.altKey || e.metaKey) return;
+        const action = stampKeyAction(e.key, e.shiftKey, e.altKey);
+        if (!action || e.ctrlKey || e.metaKey) return;
         e.preventDefault();
         e.stopPropagation();
         onKey?.(stamp, action);
@@ -102,7 +103,7 @@ export function StampOverlay(props: StampOverlayProps) {
               key={corner}
               className={`stamp-handle stamp-resize stamp-resize-${corner}`}
               data-testid={`stamp-resize-${corner}`}
-              data-tip="Resize (Shift: free aspect ratio)"
+              data-tip={`Resize (Shift: free aspect ratio). Keyboard: ${RESIZE_KEYS}`}
               onMouseDown={(e) => {
                 if (e.button !== 0) return;
                 e.preventDefault();
@@ -114,7 +115,7 @@ export function StampOverlay(props: StampOverlayProps) {
           <span
             className="stamp-handle stamp-rotate"
             data-testid="stamp-rotate"
-            data-tip="Rotate (Shift: steps of 15°)"
+            data-tip={`Rotate (Shift: steps of 15°). Keyboard: ${TURN_KEYS}`}
             onMouseDown={(e) => {
               if (e.button !== 0) return;
               e.preventDefault();

@@ -144,6 +144,48 @@ export function rotatedBox<T extends StampBox>(box: T, pointer: Vec, snap: boole
   return keepOnPage({ ...box, rotation }, page);
 }
 
+/** A press of the size keys scales by this factor (Shift: SIZE_STEP_LARGE), or by its inverse. */
+export const SIZE_STEP = 1.01;
+export const SIZE_STEP_LARGE = 1.1;
+
+/**
+ * The box made larger (`step` 1) or smaller (−1) by the keyboard, aspect ratio kept, about its
+ * centre: sides never below MIN_STAMP_SIDE, never larger than the page takes, and the result
+ * moved onto the page as a moved stamp is.
+ */
+export function scaledBy<T extends StampBox>(box: T, step: 1 | -1, large: boolean, page: PageSize): T {
+  const base = large ? SIZE_STEP_LARGE : SIZE_STEP;
+  let factor = step > 0 ? base : 1 / base;
+  if (step < 0) factor = Math.max(factor, Math.min(1, MIN_STAMP_SIDE / Math.min(box.width, box.height)));
+  else {
+    // The turned outline grows with the same factor: stop where it fills the page.
+    const t = turnedSize(box.width, box.height, box.rotation);
+    factor = Math.min(factor, Math.max(1, Math.min(page.width / t.width, page.height / t.height)));
+  }
+  if (factor === 1) return keepOnPage(box, page);
+  const width = box.width * factor;
+  const height = box.height * factor;
+  const c = centre(box);
+  return keepOnPage({ ...box, x: c.x - width / 2, y: c.y - height / 2, width, height }, page);
+}
+
+/**
+ * The box turned by the keyboard: a degree clockwise (`step` 1, as seen) or counter-clockwise
+ * (−1); `large` turns on to the next multiple of ROTATION_SNAP. Moved onto the page if the
+ * turned outline would leave it.
+ */
+export function turnedBy<T extends StampBox>(box: T, step: 1 | -1, large: boolean, page: PageSize): T {
+  const now = box.rotation ?? 0;
+  let next = now + step;
+  if (large) {
+    const k = now / ROTATION_SNAP;
+    // Already on a multiple (give or take a rounding): the next one; else the nearest ahead.
+    const whole = Math.abs(k - Math.round(k)) < 1e-9 ? Math.round(k) : step > 0 ? Math.floor(k) : Math.ceil(k);
+    next = (whole + step) * ROTATION_SNAP;
+  }
+  return keepOnPage({ ...box, rotation: normalAngle(next) }, page);
+}
+
 /** The elements of a drawing made for a w × h box, redrawn for the box scaled by (sx, sy). */
 export function scaleElements(elements: readonly StampElement[], sx: number, sy: number): StampElement[] {
   if (sx === 1 && sy === 1) return elements.slice();

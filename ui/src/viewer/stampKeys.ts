@@ -2,12 +2,38 @@
 
 export type StampKeyAction =
   | { kind: "nudge"; dx: number; dy: number }
+  /** Larger (+1) or smaller (−1) by a small step, or a large one. */
+  | { kind: "resize"; step: 1 | -1; large: boolean }
+  /** Turned clockwise (+1) or counter-clockwise (−1) by a degree, or to the next 15°. */
+  | { kind: "turn"; step: 1 | -1; large: boolean }
   | { kind: "delete" }
   | { kind: "refill" }
   | { kind: "deselect" };
 
-/** Arrows move by one point (ten with Shift), page y upwards; Delete or Backspace removes. */
-export function stampKeyAction(key: string, shift: boolean): StampKeyAction | null {
+/** The keys as shown to the user (handles' tooltips). */
+export const RESIZE_KEYS = "Alt+↑ / Alt+↓";
+export const TURN_KEYS = "Alt+← / Alt+→";
+
+/**
+ * Arrows move by one point (ten with Shift), page y upwards; with Alt, ↑/↓ make the stamp
+ * larger/smaller and ←/→ turn it (Shift: larger steps). Delete or Backspace removes, Enter
+ * refills, Escape deselects.
+ */
+export function stampKeyAction(key: string, shift: boolean, alt = false): StampKeyAction | null {
+  if (alt) {
+    switch (key) {
+      case "ArrowUp":
+        return { kind: "resize", step: 1, large: shift };
+      case "ArrowDown":
+        return { kind: "resize", step: -1, large: shift };
+      case "ArrowRight":
+        return { kind: "turn", step: 1, large: shift };
+      case "ArrowLeft":
+        return { kind: "turn", step: -1, large: shift };
+      default:
+        return null;
+    }
+  }
   const step = shift ? 10 : 1;
   switch (key) {
     case "ArrowLeft":

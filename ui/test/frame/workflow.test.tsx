@@ -257,6 +257,72 @@ describe("a selected stamp's handles and its menu", () => {
     expect(shown()).toEqual(["200px", "160px", "200px", "40px", ""]);
   });
 
+  it("Alt and the arrows resize and turn it; a quick run of presses is one undo step", async () => {
+    let now = 1_000_000;
+    const clock = vi.spyOn(Date, "now").mockImplementation(() => now);
+    try {
+      setup();
+      await openWithStamps(1);
+      const press = (key: string, extra: { altKey?: boolean; shiftKey?: boolean } = {}) => {
+        fireEvent.keyDown(overlay(), { key, ...extra });
+        now += 80;
+      };
+      const width = () => parseFloat(overlay().style.width);
+      press("ArrowUp", { altKey: true });
+      press("ArrowUp", { altKey: true });
+      press("ArrowUp", { altKey: true });
+      expect(width()).toBeCloseTo(200 * 1.01 ** 3, 6);
+      expect(overlay().style.height).toBe(`${40 * 1.01 ** 3}px`);
+      press("ArrowDown", { altKey: true }); // the same run: smaller is still resizing
+      expect(width()).toBeCloseTo(200 * 1.01 ** 2, 6);
+      press("ArrowRight", { altKey: true, shiftKey: true });
+      press("ArrowRight", { altKey: true });
+      expect(overlay().style.transform).toBe("rotate(16deg)");
+      now += 1500; // a pause: the next turn is a step of its own
+      press("ArrowLeft", { altKey: true });
+      expect(overlay().style.transform).toBe("rotate(15deg)");
+      press("ArrowRight"); // a nudge: a step of its own as well
+      press("ArrowRight");
+      await act(async () => native!.emit("menu-undo"));
+      expect(overlay().style.transform).toBe("rotate(15deg)");
+      await act(async () => native!.emit("menu-undo"));
+      expect(overlay().style.transform).toBe("rotate(16deg)");
+      await act(async () => native!.emit("menu-undo"));
+      expect(overlay().style.transform).toBe("");
+      expect(width()).toBeCloseTo(200 * 1.01 ** 2, 6);
+      await act(async () => native!.emit("menu-undo"));
+      expect(shown()).toEqual(["200px", "160px", "200px", "40px", ""]);
+      // Ctrl with the arrows belongs to others: the stamp stays as it is.
+      fireEvent.keyDown(overlay(), { key: "ArrowUp", altKey: true, ctrlKey: true });
+      expect(shown()).toEqual(["200px", "160px", "200px", "40px", ""]);
+    } finally {
+      clock.mockRestore();
+    }
+  });
+
+  it("the handles tell their keys", async () => {
+    setup();
+    await openWithStamps(1);
+    expect(screen.getByTestId("stamp-resize-se").getAttribute("data-tip")).toMatch(/Alt\+↑ \/ Alt\+↓/);
+    expect(screen.getByTestId("stamp-rotate").getAttribute("data-tip")).toMatch(/Alt\+← \/ Alt\+→/);
+  });
+
+  it("a click on the page beside it, with nothing to place, lets it go", async () => {
+    setup();
+    await openWithStamps(1);
+    expect(overlay().classList.contains("selected")).toBe(true); // the stamp just placed
+    // A press and release on the stamp itself keeps it selected.
+    fireEvent.mouseDown(overlay(), { clientX: 250, clientY: 170 });
+    fireEvent.mouseUp(window);
+    fireEvent.click(overlay(), { clientX: 250, clientY: 170 });
+    expect(overlay().classList.contains("selected")).toBe(true);
+    fireEvent.mouseDown(screen.getByTestId("page-container"), { clientX: 500, clientY: 600 });
+    fireEvent.click(screen.getByTestId("page-container"), { clientX: 500, clientY: 600 });
+    expect(overlay().classList.contains("selected")).toBe(false);
+    expect(screen.queryByTestId("stamp-rotate")).toBeNull();
+    expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(1);
+  });
+
   it("Edit ▸ Duplicate to Pages… is on while a stamp is selected and asks about that stamp", async () => {
     setup();
     await openWithStamps(1);

@@ -9,6 +9,8 @@ import {
   resizedBox,
   rotatedBox,
   scaleElements,
+  scaledBy,
+  turnedBy,
   type Corner,
 } from "../../src/viewer/reshape";
 
@@ -117,6 +119,62 @@ describe("turning by the handle", () => {
     [45, 45],
   ])("the angle %d° is kept as %d°", (a, b) => {
     expect(normalAngle(a)).toBe(b);
+  });
+});
+
+describe("resizing and turning with the keyboard", () => {
+  it.each([
+    // name, box, step, large, expected x, y, width, height
+    ["larger by 1 % about the centre", box(), 1, false, [99, 99.6, 202, 80.8]],
+    ["smaller by the inverse step", box(), -1, false, [200 - 100 / 1.01, 140 - 40 / 1.01, 200 / 1.01, 80 / 1.01]],
+    ["Shift: larger by 10 %", box(), 1, true, [90, 96, 220, 88]],
+    ["at the least side: no smaller", box({ width: 20, height: MIN_STAMP_SIDE }), -1, true, [100, 100, 20, MIN_STAMP_SIDE]],
+    ["just above the least side: down to it, aspect kept", box({ width: 30, height: 8.4 }), -1, true, [115 - (30 * 8) / 8.4 / 2, 100.2, (30 * 8) / 8.4, MIN_STAMP_SIDE]],
+    ["in a corner: grows and is moved back onto the page", box({ x: 0, y: 0 }), 1, true, [0, 0, 220, 88]],
+    ["filling the page's width: grows no further", box({ x: 0, width: 612, height: 100 }), 1, true, [0, 100, 612, 100]],
+    ["near the page's width: grows up to it", box({ x: 0, width: 600, height: 100 }), 1, true, [0, 99, 612, 102]],
+  ] as const)("%s", (_name, b, step, large, expected) => {
+    const r = scaledBy(b, step, large, letter);
+    expectBox(r, [...expected]);
+    expect(onPage(r, letter)).toBe(true);
+  });
+
+  it("larger then smaller by one step each comes back to the same box", () => {
+    expectBox(scaledBy(scaledBy(box(), 1, false, letter), -1, false, letter), [100, 100, 200, 80]);
+  });
+
+  it("a turned stamp grows only as far as its turned outline fits the page", () => {
+    const turned = box({ x: 0, y: 0, width: 700, height: 10, rotation: 45 });
+    const t = turnedSize(700, 10, 45);
+    const r = scaledBy(turned, 1, true, letter);
+    expect(r.width).toBeCloseTo(700 * Math.min(1.1, 612 / t.width), 6);
+    expect(onPage(r, letter)).toBe(true);
+  });
+
+  it.each([
+    // from, step, large, to
+    [0, 1, false, 1],
+    [0, -1, false, -1],
+    [0, 1, true, 15],
+    [0, -1, true, -15],
+    [7, 1, true, 15],
+    [7, -1, true, 0],
+    [30, 1, true, 45],
+    [-30, -1, true, -45],
+    [180, 1, false, -179],
+    [-180, -1, false, 179],
+    [175, 1, true, 180],
+    [180, 1, true, -165],
+  ] as const)("turned from %d° by step %d (large %s): %d°", (from, step, large, to) => {
+    const r = turnedBy(box({ rotation: from }), step, large, letter);
+    expect(r.rotation).toBe(to);
+    expect([r.width, r.height]).toEqual([200, 80]);
+  });
+
+  it("a stamp turned at the page's foot by the keyboard moves up to stay on it", () => {
+    const r = turnedBy(box({ y: 0, rotation: 75 }), 1, true, letter);
+    expect(r.rotation).toBe(90);
+    expectBox(r, [100, 60, 200, 80]);
   });
 });
 

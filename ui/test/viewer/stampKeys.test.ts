@@ -16,4 +16,15 @@ describe("keys on a selected stamp", () => {
   ])("%s (Shift %s)", (key, shift, action) => {
     expect(stampKeyAction(key, shift)).toEqual(action);
   });
+
+  it.each([
+    ["ArrowUp", false, { kind: "resize", step: 1, large: false }],
+    ["ArrowDown", true, { kind: "resize", step: -1, large: true }],
+    ["ArrowRight", false, { kind: "turn", step: 1, large: false }],
+    ["ArrowLeft", true, { kind: "turn", step: -1, large: true }],
+    ["Delete", false, null],
+    ["Enter", false, null],
+  ])("Alt+%s (Shift %s)", (key, shift, action) => {
+    expect(stampKeyAction(key, shift, true)).toEqual(action);
+  });
 });
