@@ -1,7 +1,9 @@
 // The document workflow in the running app with the real pointer and keyboard: undo and redo of
 // placed stamps, the ghost of a palette drag drawn exactly where the stamp lands, a stamp kept
 // on the page near its edge (read back from the saved PDF), Escape closing dialogs, no Reload
-// in a right-click menu, Ctrl+O, Open Recent, and Ctrl+Q asking before unsaved stamps are lost.
+// in a right-click menu, Ctrl+O (a file that fails named in the message), Open Recent, Ctrl+Q
+// asking before unsaved stamps are lost, a selected stamp resized and turned by its handles and
+// by the keyboard and let go by a click beside it, and Enter at once in the field values dialog.
 // Screenshots of the question, the File menu and a selected stamp go to tests/output/.
 #include <gtest/gtest.h>
 
@@ -622,6 +624,121 @@ TEST(Workflow, DuplicateToPagesCopiesAStampToEveryPage) {
   ASSERT_TRUE(wait_for(by_test_id("duplicate-dialog")));
   xdotool("key Escape");
   ASSERT_TRUE(wait_for(by_test_id("duplicate-dialog"), false));
+  discard_all();
+}
+
+// Alt and the arrows make the selected stamp larger and turn it, each quick run of presses one
+// undo step; the saved annotation has the size and turn shown. A click on the page beside the
+// stamp, with nothing to place, lets it go.
+TEST(Workflow, TheKeyboardResizesAndTurnsASelectedStampAndAClickBesideItLetsItGo) {
+  open_fresh("keys.pdf");
+  app().eval("document.querySelector('[data-testid=\"zoom-actual\"]').click(); return null");
+  ASSERT_TRUE(wait_until("document.querySelector('.page-image')?.naturalWidth === 612"));
+  const Offset o = measure_offset();
+  const Rect page = query(by_test_id("page-container"));
+  arm(o, "stamp-void");
+  click_at(o, page.x + 200, page.y + 300);
+  ASSERT_TRUE(wait_overlays(1));
+  click(o, ".stamp-overlay");  // selected, and the keys go to it
+  ASSERT_TRUE(wait_until("document.activeElement?.classList.contains('stamp-overlay') === true"));
+  const Shown placed = shown_stamp();
+  ASSERT_NEAR(placed.width, 170, 0.01);
+  const std::string width = "parseFloat(document.querySelector('.stamp-overlay').style.width)";
+  const std::string turn = "(document.querySelector('.stamp-overlay').style.transform || '')";
+  const double grown = 170 * std::pow(1.01, 3);
+
+  focus_window();
+  xdotool("key alt+Up alt+Up alt+Up");
+  ASSERT_TRUE(wait_until("Math.abs(" + width + " - " + std::to_string(grown) + ") < 0.01")) << shown_stamp().width;
+  xdotool("key alt+shift+Right");
+  ASSERT_TRUE(wait_until(turn + " === 'rotate(15deg)'"));
+  const Shown keyed = shown_stamp();
+  EXPECT_NEAR(keyed.height, 70 * std::pow(1.01, 3), 0.01) << "the aspect ratio is kept";
+  EXPECT_NEAR(keyed.left + keyed.width / 2, placed.left + placed.width / 2, 0.01) << "about its centre";
+  EXPECT_NEAR(keyed.top + keyed.height / 2, placed.top + placed.height / 2, 0.01);
+
+  // One undo step per run of presses: the turn, then the three size steps together.
+  xdotool("key ctrl+z");
+  ASSERT_TRUE(wait_until(turn + " === ''"));
+  EXPECT_NEAR(shown_stamp().width, grown, 0.01);
+  xdotool("key ctrl+z");
+  ASSERT_TRUE(wait_until("Math.abs(" + width + " - 170) < 0.01"));
+  xdotool("key ctrl+shift+z ctrl+shift+z");
+  ASSERT_TRUE(wait_until(turn + " === 'rotate(15deg)'"));
+  EXPECT_NEAR(shown_stamp().width, grown, 0.01);
+
+  // A click on the page beside the stamp: no longer selected, no handles; the stamp stays.
+  ASSERT_TRUE(wait_for(".stamp-overlay.selected"));
+  click_at(o, page.x + 480, page.y + 120);
+  ASSERT_TRUE(wait_for(".stamp-overlay.selected", false));
+  EXPECT_TRUE(wait_for(by_test_id("stamp-rotate"), false));
+  EXPECT_EQ(overlays(), 1);
+
+  const auto saved = app().work_dir() / "keys-saved.pdf";
+  app().answer_dialogs({saved.string()});
+  app().eval("document.activeElement?.blur(); return null");
+  focus_window();
+  xdotool("key ctrl+s");
+  ASSERT_TRUE(wait_for_file(saved));
+  ASSERT_TRUE(wait_until("document.title === 'keys-saved.pdf – Vellumark'"));
+  const auto stamps = saved_stamps(saved);
+  ASSERT_EQ(stamps.at(0).size(), 1u);
+  const Json& record = stamps[0][0].record;
+  EXPECT_NEAR(record.at("width").get<double>(), keyed.width, 0.01);
+  EXPECT_NEAR(record.at("height").get<double>(), keyed.height, 0.01);
+  EXPECT_EQ(record.at("rotation"), 15);
+  EXPECT_NEAR(record.at("x").get<double>(), keyed.left, 0.01);
+  EXPECT_NEAR(record.at("y").get<double>(), 792 - keyed.top - keyed.height, 0.01);
+  discard_all();
+}
+
+// A file chosen with Ctrl+O that is no PDF: the message names it, and the document shown stays.
+TEST(Workflow, AFileChosenWithCtrlOThatCannotBeOpenedIsNamedInTheMessage) {
+  open_fresh("kept.pdf");
+  const auto broken = app().work_dir() / "scan-broken.pdf";
+  {
+    std::ofstream out(broken, std::ios::binary);
+    out << "this is not a PDF\n";
+  }
+  app().answer_dialogs({broken.string()});
+  const auto asked = app().dialog_calls().size();
+  app().eval("document.activeElement?.blur(); return null");
+  focus_window();
+  xdotool("key ctrl+o");
+  ASSERT_TRUE(wait_for(by_test_id("error-toast")));
+  ASSERT_GT(app().dialog_calls().size(), asked);
+  EXPECT_EQ(app().dialog_calls().back().at("kind"), "open_file");
+  const std::string text =
+      app().eval("return document.querySelector('[data-testid=\"error-toast\"]').textContent").get<std::string>();
+  EXPECT_EQ(text.rfind("Could not open scan-broken.pdf: ", 0), 0u) << text;
+  EXPECT_EQ(app().eval("return document.title"), "kept.pdf – Vellumark");
+  app().eval("document.querySelector('.toast-close').click(); return null");
+  ASSERT_TRUE(wait_for(by_test_id("error-toast"), false));
+}
+
+// Enter pressed the moment the field values dialog shows places the remembered values, not
+// empty fields.
+TEST(Workflow, EnterAtOnceInTheFieldValuesDialogPlacesTheRememberedValues) {
+  open_fresh("fields.pdf");
+  app().invoke("save_field_values", {{"values", {{"approver", "Zed"}}}});
+  const Offset o = measure_offset();
+  const Rect page = query(by_test_id("page-container"));
+  arm(o, "stamp-approved");
+  focus_window();
+  // The click and Enter in one go, as fast as the keyboard sends them.
+  xdotool("mousemove " + screen_point(o, page.x + 250, page.y + 250) + " click 1 key --delay 0 Return");
+  ASSERT_TRUE(wait_overlays(1));
+  ASSERT_TRUE(wait_for(by_test_id("field-values-dialog"), false));
+  // The stamp's own values, as Enter on the selected stamp shows them.
+  click(o, ".stamp-overlay");
+  ASSERT_TRUE(wait_until("document.activeElement?.classList.contains('stamp-overlay') === true"));
+  xdotool("key Return");
+  ASSERT_TRUE(wait_for(by_test_id("field-values-dialog")));
+  ASSERT_TRUE(wait_until("!document.querySelector('[data-testid=\"field-approver\"]').readOnly"));
+  EXPECT_EQ(app().eval("return document.querySelector('[data-testid=\"field-approver\"]').value"), "Zed");
+  EXPECT_NE(app().eval("return document.querySelector('[data-testid=\"field-date\"]').value"), "");
+  xdotool("key Escape");
+  ASSERT_TRUE(wait_for(by_test_id("field-values-dialog"), false));
   discard_all();
 }
 
