@@ -149,7 +149,7 @@ describe("menus, keys and dialogs", () => {
     expect(document.querySelectorAll("[title]")).toHaveLength(0);
     const tips = [...document.querySelectorAll<HTMLElement>("[data-tip]")].map((el) => el.dataset.tip);
     expect(tips).toEqual(
-      expect.arrayContaining(["Settings", "Remove stamp", "Rotate (Shift: steps of 15°)", "Stamps on this page"]),
+      expect.arrayContaining(["Settings", "Remove stamp", "Rotate (Shift: steps of 15°). Keyboard: Alt+← / Alt+→", "Stamps on this page"]),
     );
   });
 
