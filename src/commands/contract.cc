@@ -45,6 +45,7 @@ const char* kind_name(Kind k) {
     case Kind::Index: return "index";
     case Kind::Boolean: return "boolean";
     case Kind::TextMap: return "textMap";
+    case Kind::TextList: return "textList";
     case Kind::Object: return "object";
     case Kind::List: return "list";
   }
@@ -58,6 +59,7 @@ std::string field_type(const schema::Field& f) {
     case Kind::Index: return "number";
     case Kind::Boolean: return "boolean";
     case Kind::TextMap: return "Record<string, string>";
+    case Kind::TextList: return "string[]";
     case Kind::Object: return std::string(checked_record(f.of));
     case Kind::List: return std::string(checked_record(f.of)) + "[]";
   }
@@ -150,6 +152,14 @@ std::span<const schema::Record> reply_records() {
        "",
        {{"listening", Boolean}, {"port", Index, {}, false}, {"remembered", Boolean},
         {"required", Boolean}}},
+      // stamp_batch's reply: each file written (with what was left out of it), each failure,
+      // the files a cancel kept from starting.
+      {"BatchWritten", "", {{"source", Text}, {"output", Text}, {"notices", TextList}}},
+      {"BatchFailed", "", {{"source", Text}, {"error", Text}}},
+      {"BatchOutcome",
+       "",
+       {{"folder", Text}, {"written", List, "BatchWritten"}, {"failed", List, "BatchFailed"},
+        {"notStarted", TextList}, {"cancelled", Boolean}}},
   };
   return list;
 }
@@ -173,7 +183,7 @@ std::string typescript() {
       << "} as const;\n\n";
 
   out << "export type FieldKind = \"text\" | \"number\" | \"index\" | \"boolean\" | \"textMap\" | "
-         "\"object\" | \"list\";\n"
+         "\"textList\" | \"object\" | \"list\";\n"
          "export interface FieldSpec {\n  readonly key: string;\n  readonly kind: FieldKind;\n"
          "  readonly of?: string;\n  readonly required: boolean;\n}\n"
          "export interface RecordSpec {\n  readonly tag?: string;\n"

@@ -13,7 +13,8 @@
 
 namespace commands::contract {
 
-// Records that only replies carry (save_document's result, the automation status).
+// Records that only replies carry (save_document's result, the automation status,
+// stamp_batch's outcome).
 std::span<const pdf_engine::model::schema::Record> reply_records();
 
 // The whole TypeScript module.

@@ -256,7 +256,7 @@ const std::vector<Command>& table() {
        {{"batchId", Text}, {"sourcePaths", TextList}, {"stamps", SaveStamps}, {"folder", Text},
         {"flatten", Boolean}},
        Pool,
-       &run_stamp_batch},
+       &run_stamp_batch, returns::record("BatchOutcome")},
       {"cancel_batch", {{"batchId", Text}}, Inline, &run_cancel_batch, returns::boolean},
       {"export_stamp_template", {{"id", Text}}, Pool, &run_export_stamp_template, returns::nothing},
       {"import_stamp_template", {}, Pool, &run_import_stamp_template,

@@ -8,6 +8,7 @@
 #include "bridge/automation.h"
 #include "commands/save_document.h"
 #include "commands/table.h"
+#include "commands/window_batch.h"
 #include "pdf_engine/model/json_value.h"
 
 namespace commands {
@@ -30,6 +31,51 @@ std::vector<std::string> record_keys(std::string_view name) {
   }
   ADD_FAILURE() << "no reply record " << name;
   return {};
+}
+
+const pdf_engine::model::schema::Record* find_any_record(std::string_view name) {
+  for (const auto& r : contract::reply_records()) {
+    if (r.name == name) return &r;
+  }
+  return pdf_engine::model::schema::find_record(name);
+}
+
+// `v` holds exactly the record's keys in its order, each with a value of the key's kind, down
+// through the records it holds.
+void expect_matches(const model::Json& v, std::string_view record, const std::string& where) {
+  using pdf_engine::model::schema::Kind;
+  const auto* r = find_any_record(record);
+  ASSERT_NE(r, nullptr) << record;
+  ASSERT_TRUE(v.is_object()) << where;
+  std::vector<std::string> want;
+  for (const auto& f : r->fields) want.emplace_back(f.key);
+  EXPECT_EQ(keys_of(v), want) << where;
+  for (const auto& f : r->fields) {
+    const std::string at = where + "." + std::string(f.key);
+    if (!v.contains(f.key)) continue;
+    const model::Json& x = v[std::string(f.key)];
+    if (x.is_null() && !f.required) continue;
+    switch (f.kind) {
+      case Kind::Text: EXPECT_TRUE(x.is_string()) << at; break;
+      case Kind::Number: EXPECT_TRUE(x.is_number()) << at; break;
+      case Kind::Index: EXPECT_TRUE(x.is_number_unsigned()) << at; break;
+      case Kind::Boolean: EXPECT_TRUE(x.is_boolean()) << at; break;
+      case Kind::TextMap:
+        ASSERT_TRUE(x.is_object()) << at;
+        for (const auto& [k, e] : x.items()) EXPECT_TRUE(e.is_string()) << at << "." << k;
+        break;
+      case Kind::TextList:
+        ASSERT_TRUE(x.is_array()) << at;
+        for (const auto& e : x) EXPECT_TRUE(e.is_string()) << at;
+        break;
+      case Kind::Object: expect_matches(x, f.of, at); break;
+      case Kind::List:
+        ASSERT_TRUE(x.is_array()) << at;
+        ASSERT_FALSE(x.empty()) << at << ": give the sample one of each";
+        for (const auto& e : x) expect_matches(e, f.of, at + "[]");
+        break;
+    }
+  }
 }
 
 TEST(Contract, EveryCommandWithItsArgumentKeysInOrderAndWhatItReplies) {
@@ -84,6 +130,30 @@ TEST(Contract, ReplyRecordsHoldWhatTheRepliesHold) {
   EXPECT_EQ(keys_of(saved["notices"][0]), record_keys("Notice"));
   const auto status = model::parse_json_strict(bridge::automation_status_json(true, 9876, false, true));
   EXPECT_EQ(keys_of(status), record_keys("AutomationStatus"));
+  expect_matches(saved, "SaveResult", "saved");
+  expect_matches(status, "AutomationStatus", "status");
+}
+
+TEST(Contract, StampBatchRepliesItsDeclaredOutcome) {
+  const Command* row = nullptr;
+  for (const Command& c : command_table()) {
+    if (c.name == "stamp_batch") row = &c;
+  }
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->returns.shape, Returns::Shape::Record);
+  EXPECT_EQ(row->returns.record, "BatchOutcome");
+  EXPECT_NE(contract::typescript().find("  stamp_batch: BatchOutcome;"), std::string::npos);
+
+  window_batch::Outcome outcome;
+  outcome.written.push_back({"/in/a.pdf", "/out/a_stamped.pdf", {"Stamp \"X\": left out"}});
+  outcome.failed.push_back({"/in/b.pdf", "damaged"});
+  outcome.not_started.push_back("/in/c.pdf");
+  outcome.cancelled = true;
+  expect_matches(model::parse_json_strict(window_batch::outcome_json(outcome, "/out")), "BatchOutcome",
+                 "outcome");
+  // Nothing written, nothing failed: still the same keys, the lists empty.
+  const auto empty = model::parse_json_strict(window_batch::outcome_json({}, "/out"));
+  EXPECT_EQ(keys_of(empty), record_keys("BatchOutcome"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ enum class Kind {
   Index,    // non-negative JSON integer
   Boolean,  // true or false
   TextMap,  // object of string values
+  TextList, // array of strings
   Object,   // one record named by `of`
   List,     // array of the record (or union) named by `of`
 };

@@ -38,6 +38,7 @@ Json sample_value(const schema::Field& f) {
     case Kind::Index: return 2;
     case Kind::Boolean: return true;
     case Kind::TextMap: return Json{{"k", "v"}};
+    case Kind::TextList: return Json::array({"t"});
     case Kind::Object: return sample(*schema::find_record(f.of));
     case Kind::List: return sample_of(f.of);
   }

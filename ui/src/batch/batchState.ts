@@ -2,6 +2,7 @@
 // dialog's steps as a small state machine: the files are chosen in the native multi-select
 // dialog, then the folder and the kind of output, then the batch runs (progress from the
 // core's "batch-progress" events) and ends in a summary of every output and every failure.
+import type { BatchOutcome } from "../ipc/records";
 
 /** One finished file as the core reports it. */
 export interface FinishedFile {
@@ -21,14 +22,8 @@ export interface BatchProgress {
   finished: FinishedFile | null;
 }
 
-/** The reply of `stamp_batch`. */
-export interface BatchOutcome {
-  folder: string;
-  written: { source: string; output: string; notices: string[] }[];
-  failed: { source: string; error: string }[];
-  notStarted: string[];
-  cancelled: boolean;
-}
+/** The reply of `stamp_batch`, as the contract declares it. */
+export type { BatchOutcome };
 
 export interface BatchChoices {
   files: string[];

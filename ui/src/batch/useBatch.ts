@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useReducer, useRef } from "react";
-import { errorText, invokeCommand, listenEvent } from "../ipc/invoke";
+import { invoke as windowInvoke, type CommandResults, type Invoke } from "../ipc/commands";
+import { errorText, listenEvent } from "../ipc/invoke";
 import type { SaveStamp } from "../ipc/records";
 import { windowOp } from "../ipc/windowOps";
 import { batchReducer, CLOSED, parseProgress, type BatchOutcome, type BatchState } from "./batchState";
@@ -9,7 +10,7 @@ export const BATCH_PROGRESS_EVENT = "batch-progress";
 /** The native menu's "Stamp Other Files…". */
 export const STAMP_OTHERS_MENU_EVENT = "menu-stamp-other-files";
 
-export type Invoke = (name: string, args?: Record<string, unknown>) => Promise<unknown>;
+export type { Invoke };
 
 export interface BatchOptions {
   /** The stamps placed on the open document, as saved (read when the batch starts). */
@@ -36,8 +37,6 @@ function newBatchId(): string {
   return `batch-${Date.now().toString(36)}-${batchCount}`;
 }
 
-const defaultInvoke: Invoke = (name, args) => invokeCommand(name, args ?? {});
-
 function subscribe(event: string, handler: (payload: unknown) => void): () => void {
   try {
     return listenEvent(event, handler);
@@ -48,14 +47,14 @@ function subscribe(event: string, handler: (payload: unknown) => void): () => vo
 }
 
 /** "Stamp Other Files…": the dialog's state and the commands behind its buttons. */
-export function useBatch({ stamps, showError, invoke = defaultInvoke }: BatchOptions): BatchControls {
+export function useBatch({ stamps, showError, invoke = windowInvoke }: BatchOptions): BatchControls {
   const [state, dispatch] = useReducer(batchReducer, CLOSED);
   const latest = useRef(state);
   latest.current = state;
 
   const pickFiles = useCallback(async () => {
     try {
-      const files = (await invoke("choose_batch_files")) as string[] | null;
+      const files = (await invoke("choose_batch_files")) as CommandResults["choose_batch_files"] | null;
       dispatch({ type: "filesChosen", files: files ?? [] });
     } catch (error) {
       dispatch({ type: "filesChosen", files: [] });
@@ -84,7 +83,7 @@ export function useBatch({ stamps, showError, invoke = defaultInvoke }: BatchOpt
     const s = latest.current;
     if (s.phase !== "setup" || s.choosingFolder) return;
     dispatch({ type: "chooseFolder" });
-    (invoke("choose_batch_folder") as Promise<string | null>)
+    (invoke("choose_batch_folder") as Promise<CommandResults["choose_batch_folder"]>)
       .then((folder) => dispatch({ type: "folderChosen", folder: folder ?? null }))
       .catch((error) => {
         dispatch({ type: "folderChosen", folder: null });
@@ -104,7 +103,7 @@ export function useBatch({ stamps, showError, invoke = defaultInvoke }: BatchOpt
         stamps: stamps(),
         folder: s.folder,
         flatten: s.flatten,
-      }) as Promise<BatchOutcome>
+      }) as Promise<CommandResults["stamp_batch"]>
     )
       .then((outcome) => dispatch({ type: "finished", batchId, outcome }))
       .catch((error) => dispatch({ type: "failed", batchId, error: errorText(error) }));

@@ -17,6 +17,7 @@ const isObject = (v: unknown): v is Record<string, unknown> =>
 const isIndex = (v: unknown) => typeof v === "number" && Number.isInteger(v) && v >= 0;
 const isFiniteNumber = (v: unknown) => typeof v === "number" && Number.isFinite(v);
 const isTextMap = (v: unknown) => isObject(v) && Object.values(v).every((s) => typeof s === "string");
+const isTextList = (v: unknown) => Array.isArray(v) && v.every((s) => typeof s === "string");
 
 /** What is wrong with a record value (named `where`), or null. */
 function recordProblem(c: Contract, name: string, value: unknown, where: string): string | null {
@@ -49,6 +50,7 @@ function fieldProblem(c: Contract, f: FieldSpec, v: unknown, where: string): str
     case "index": return isIndex(v) ? null : `${where} is not a non-negative integer`;
     case "boolean": return typeof v === "boolean" ? null : `${where} is not a boolean`;
     case "textMap": return isTextMap(v) ? null : `${where} is not an object of texts`;
+    case "textList": return isTextList(v) ? null : `${where} is not a list of texts`;
     case "object": return recordProblem(c, f.of ?? "", v, where);
     case "list":
       if (!Array.isArray(v)) return `${where} is not a list`;
@@ -66,13 +68,17 @@ function argProblem(c: Contract, kind: ArgKind, v: unknown, where: string): stri
     case "index": return isIndex(v) ? null : `${where} is not a non-negative integer`;
     case "number": return typeof v === "number" ? null : `${where} is not a number`;
     case "boolean": return typeof v === "boolean" ? null : `${where} is not a boolean`;
-    case "textList":
-      return Array.isArray(v) && v.every((s) => typeof s === "string") ? null : `${where} is not a list of texts`;
+    case "textList": return isTextList(v) ? null : `${where} is not a list of texts`;
     case "textMap": return isTextMap(v) ? null : `${where} is not an object of texts`;
     case "template": return recordProblem(c, "StampTemplate", v, where);
     case "saveStamps":
       return fieldProblem(c, { key: "", kind: "list", of: "SaveStamp", required: true }, v, where);
   }
+}
+
+/** Why a value is not the record (or union) `name` of the contract, or null when it is one. */
+export function recordValueProblem(name: string, value: unknown, c: Contract = CONTRACT): string | null {
+  return recordProblem(c, name, value, name);
 }
 
 /** Why the call breaks the contract, or null when it keeps it. */

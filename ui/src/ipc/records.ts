@@ -1,6 +1,9 @@
 // The records exchanged with the core, in their JSON form: as the generated contract declares
 // them (made from the core's records when the program is built).
 export type {
+  BatchFailed,
+  BatchOutcome,
+  BatchWritten,
   DocumentInfo,
   EllipseElement,
   ImageElement,

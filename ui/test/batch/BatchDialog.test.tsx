@@ -2,10 +2,11 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BatchDialog } from "../../src/batch/BatchDialog";
 import { BATCH_PROGRESS_EVENT, STAMP_OTHERS_MENU_EVENT, useBatch, type Invoke } from "../../src/batch/useBatch";
-import type { BatchOutcome } from "../../src/batch/batchState";
-import type { SaveStamp } from "../../src/ipc/records";
+import type { CommandName, CommandResults } from "../../src/ipc/commands";
+import { callProblem } from "../../src/ipc/contractCheck";
+import type { BatchOutcome, SaveStamp } from "../../src/ipc/records";
 
-const stamp = { template_id: "t", template_name: "T", page_index: 0, x: 1, y: 2, width: 3, height: 4 } as unknown as SaveStamp;
+const stamp: SaveStamp = { template_id: "t", template_name: "T", page_index: 0, x: 1, y: 2, width: 3, height: 4, fields: {} };
 
 type Listener = (payload: unknown) => void;
 let listeners: Map<string, Listener[]>;
@@ -27,6 +28,35 @@ afterEach(() => {
   delete (window as unknown as Record<string, unknown>).__vellumark_listen;
 });
 
+let problems: string[] = [];
+afterEach(() => {
+  const seen = problems;
+  problems = [];
+  expect(seen).toEqual([]);
+});
+
+type Answers = { [N in CommandName]?: () => CommandResults[N] | Promise<CommandResults[N]> };
+
+/**
+ * The native side as the dialog sees it: each call checked against the contract and recorded,
+ * each answer of the command's declared result type.
+ */
+function answering(answers: Answers) {
+  const calls: [CommandName, unknown][] = [];
+  const invoke: Invoke = async (name, ...args) => {
+    calls.push([name, args[0]]);
+    const problem = callProblem(name, args[0] ?? {});
+    if (problem) {
+      problems.push(problem);  // the dialog may swallow the rejection: afterEach reports it
+      throw new Error(problem);
+    }
+    const answer = answers[name];
+    if (!answer) throw new Error(`no answer for ${name}`);
+    return answer();
+  };
+  return { invoke, calls };
+}
+
 function Harness({ invoke, stamps, showError }: { invoke: Invoke; stamps: SaveStamp[]; showError: (m: string) => void }) {
   const batch = useBatch({ stamps: () => stamps, showError, invoke });
   return (
@@ -42,11 +72,11 @@ function Harness({ invoke, stamps, showError }: { invoke: Invoke; stamps: SaveSt
 describe("Stamp Other Files", () => {
   it("chooses files and a folder, shows the progress, cancels and lists what was written", async () => {
     let finish: (outcome: BatchOutcome) => void = () => {};
-    const invoke = vi.fn<Invoke>(async (name) => {
-      if (name === "choose_batch_files") return ["/in/a.pdf", "/in/broken.pdf", "/in/c.pdf"];
-      if (name === "choose_batch_folder") return "/out";
-      if (name === "stamp_batch") return new Promise<BatchOutcome>((resolve) => (finish = resolve));
-      return true;
+    const { invoke, calls } = answering({
+      choose_batch_files: () => ["/in/a.pdf", "/in/broken.pdf", "/in/c.pdf"],
+      choose_batch_folder: () => "/out",
+      stamp_batch: () => new Promise<BatchOutcome>((resolve) => (finish = resolve)),
+      cancel_batch: () => true,
     });
     render(<Harness invoke={invoke} stamps={[stamp]} showError={() => {}} />);
 
@@ -58,7 +88,7 @@ describe("Stamp Other Files", () => {
     fireEvent.click(screen.getByTestId("batch-flatten"));
     fireEvent.click(screen.getByTestId("batch-start"));
 
-    const call = invoke.mock.calls.find(([name]) => name === "stamp_batch")!;
+    const call = calls.find(([name]) => name === "stamp_batch")!;
     const args = call[1] as { batchId: string };
     expect(args).toMatchObject({ sourcePaths: ["/in/a.pdf", "/in/broken.pdf", "/in/c.pdf"], stamps: [stamp], folder: "/out", flatten: true });
     emit(BATCH_PROGRESS_EVENT, { batchId: args.batchId, done: 1, total: 3, current: "/in/broken.pdf", finished: null });
@@ -66,7 +96,7 @@ describe("Stamp Other Files", () => {
     expect(screen.getByTestId("batch-progress")).toHaveProperty("value", 1);
 
     fireEvent.click(screen.getByTestId("batch-cancel"));
-    expect(invoke).toHaveBeenCalledWith("cancel_batch", { batchId: args.batchId });
+    expect(calls).toContainEqual(["cancel_batch", { batchId: args.batchId }]);
     expect(screen.getByTestId("batch-progress-text").textContent).toBe("Cancelling after broken.pdf…");
 
     await act(async () =>
@@ -92,18 +122,18 @@ describe("Stamp Other Files", () => {
   });
 
   it("asks for placed stamps first and shows nothing after a cancelled file dialog", async () => {
-    const invoke = vi.fn<Invoke>(async () => []);
+    const { invoke, calls } = answering({ choose_batch_files: () => [] });
     const showError = vi.fn();
     const { rerender } = render(<Harness invoke={invoke} stamps={[]} showError={showError} />);
     fireEvent.click(screen.getByText("open"));
     expect(showError).toHaveBeenCalledWith(expect.stringMatching(/^Place stamps on this document first/));
-    expect(invoke).not.toHaveBeenCalled();
+    expect(calls).toEqual([]);
 
     rerender(<Harness invoke={invoke} stamps={[stamp]} showError={showError} />);
     await act(async () => {
       fireEvent.click(screen.getByText("open"));
     });
-    expect(invoke.mock.calls.map(([name]) => name)).toEqual(["choose_batch_files"]);
+    expect(calls.map(([name]) => name)).toEqual(["choose_batch_files"]);
     expect(screen.queryByTestId("batch-dialog")).toBeNull();
   });
 });

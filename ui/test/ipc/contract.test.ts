@@ -3,7 +3,7 @@
 // interface makes.
 import { describe, expect, it } from "vitest";
 import { COMMANDS } from "@vellumark/contract";
-import { CONTRACT, callProblem, type Contract } from "../../src/ipc/contractCheck";
+import { CONTRACT, callProblem, recordValueProblem, type Contract } from "../../src/ipc/contractCheck";
 import { commandsVia } from "../../src/ipc/commands";
 import { deleteStamp } from "../../src/palette/actions";
 import { savePreferences } from "../../src/preferences/store";
@@ -57,6 +57,25 @@ describe("callProblem", () => {
   it("knows every command of the core's table and nothing else", () => {
     expect(Object.keys(CONTRACT.commands)).toEqual(Object.keys(COMMANDS));
     expect(Object.keys(COMMANDS)).toContain("save_document");
+  });
+});
+
+describe("reply records", () => {
+  const outcome = {
+    folder: "/out",
+    written: [{ source: "/in/a.pdf", output: "/out/a_stamped.pdf", notices: ["left out"] }],
+    failed: [{ source: "/in/b.pdf", error: "damaged" }],
+    notStarted: ["/in/c.pdf"],
+    cancelled: false,
+  };
+  it.each([
+    [outcome, null],
+    [{ ...outcome, notStarted: [3] }, "BatchOutcome.notStarted is not a list of texts"],
+    [{ ...outcome, written: [{ source: "/in/a.pdf", output: "/out/a.pdf", notices: "x" }] }, "BatchOutcome.written[0].notices is not a list of texts"],
+    [{ ...outcome, failed: [{ source: "/in/b.pdf" }] }, "BatchOutcome.failed[0] lacks error"],
+    [{ ...outcome, cancelled: undefined }, "BatchOutcome lacks cancelled"],
+  ])("stamp_batch's outcome %j → %s", (value, problem) => {
+    expect(recordValueProblem("BatchOutcome", value)).toBe(problem);
   });
 });
 
