@@ -1,6 +1,6 @@
 // The fonts the PDF writer draws the standard font names with, served to the page under
-// "fonts/standard/NAME" (NAME: Helvetica, Helvetica-Bold, Helvetica-Oblique, Courier,
-// Courier-Bold, Times-Roman, Times-Bold), so that the preview, the editor canvas and the
+// "fonts/standard/NAME" (NAME: one of the twelve standard font names, "Helvetica" to
+// "Courier-BoldOblique"), so that the preview, the editor canvas and the
 // palette measure and draw text with the glyphs the PDF will carry.
 #pragma once
 

@@ -1,6 +1,7 @@
-# Generates the advance-width tables of the four proportional standard fonts from AFM metric
-# files: for each WinAnsiEncoding code 32..255, the width (thousandths of the font size) of the
-# glyph that code names in GLYPHS.
+# Generates the advance-width tables of the six proportional standard fonts that have widths of
+# their own (the oblique Helveticas share the upright ones') from AFM metric files: for each
+# WinAnsiEncoding code 32..255, the width (thousandths of the font size) of the glyph that code
+# names in GLYPHS.
 #
 #   cmake -DGLYPHS=winansi_glyphs.txt -DAFM_DIR=/usr/share/fonts/type1/urw-base35
 #         -DOUTPUT=afm_widths.inc -P gen_afm_widths.cmake
@@ -12,7 +13,9 @@ set(fonts
   "kHelveticaWidths:NimbusSans-Regular"
   "kHelveticaBoldWidths:NimbusSans-Bold"
   "kTimesRomanWidths:NimbusRoman-Regular"
-  "kTimesBoldWidths:NimbusRoman-Bold")
+  "kTimesBoldWidths:NimbusRoman-Bold"
+  "kTimesItalicWidths:NimbusRoman-Italic"
+  "kTimesBoldItalicWidths:NimbusRoman-BoldItalic")
 
 file(STRINGS "${GLYPHS}" glyph_lines REGEX "^[0-9]+ [A-Za-z0-9_.]+$")
 list(LENGTH glyph_lines count)

@@ -48,7 +48,7 @@ void StampFonts::finish() {
 }
 
 bool fits_standard_font(std::string_view text, const std::optional<std::string>& font_family) {
-  if (font_family && font_family->starts_with("Poppins")) return false;
+  if (text::font_choice(font_family).typeface == text::Typeface::Poppins) return false;
   for (std::size_t i = 0; i < text.size();) {
     if (win_ansi_code(next_code_point(text, i)) < 0) return false;
   }

@@ -66,18 +66,14 @@ FontFile file_of(FcPattern* p) {
 
 FamilySpec family_spec(const std::optional<std::string>& font_family) {
   using D = FontStyle::Design;
-  const std::string name = font_family.value_or("Helvetica");
-  if (name.starts_with("Poppins")) {
-    const bool bold = name.find("Bold") != std::string::npos;
-    return {"", bold ? "Poppins-Bold" : "Poppins-Regular", {D::Sans, bold, false}};
+  const FontChoice c = font_choice(font_family);
+  switch (c.typeface) {
+    case Typeface::Poppins: return {"", c.bold ? "Poppins-Bold" : "Poppins-Regular", {D::Sans, c.bold, false}};
+    case Typeface::Courier: return {"Nimbus Mono PS", "", {D::Mono, c.bold, c.italic}};
+    case Typeface::Times: return {"Nimbus Roman", "", {D::Serif, c.bold, c.italic}};
+    case Typeface::Helvetica: break;
   }
-  if (name == "Helvetica-Bold") return {"Nimbus Sans", "", {D::Sans, true, false}};
-  if (name == "Helvetica-Oblique") return {"Nimbus Sans", "", {D::Sans, false, true}};
-  if (name == "Courier") return {"Nimbus Mono PS", "", {D::Mono, false, false}};
-  if (name == "Courier-Bold") return {"Nimbus Mono PS", "", {D::Mono, true, false}};
-  if (name == "Times-Roman") return {"Nimbus Roman", "", {D::Serif, false, false}};
-  if (name == "Times-Bold") return {"Nimbus Roman", "", {D::Serif, true, false}};
-  return {"Nimbus Sans", "", {D::Sans, false, false}};
+  return {"Nimbus Sans", "", {D::Sans, c.bold, c.italic}};
 }
 
 const char* fallback_family(FontStyle::Design design) {
@@ -101,10 +97,10 @@ std::optional<FontFile> find_font_file(const std::string& family, const FontStyl
 }
 
 std::optional<FontFile> standard_font_file(std::string_view font_name) {
-  static constexpr std::string_view kNames[] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique",
-                                                "Courier", "Courier-Bold", "Times-Roman", "Times-Bold"};
-  if (std::find(std::begin(kNames), std::end(kNames), font_name) == std::end(kNames)) return std::nullopt;
-  const FamilySpec spec = family_spec(std::string(font_name));
+  // Only the standard names themselves, exactly as written.
+  const std::string name(font_name);
+  if (standard_font_name(font_choice(name)) != font_name) return std::nullopt;
+  const FamilySpec spec = family_spec(name);
   return find_font_file(spec.family, spec.style);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pdf_engine/text/font_face.h"
+#include "pdf_engine/text/font_family.h"
 
 namespace pdf_engine::text {
 
@@ -29,10 +30,9 @@ struct FamilySpec {
   FontStyle style;
 };
 
-// fontFamily -> face, as the standard names are read everywhere (exact names):
-//   Helvetica-Bold, Helvetica-Oblique, Courier, Courier-Bold, Times-Roman, Times-Bold; a name
-//   starting "Poppins" is Poppins (Bold when it contains "Bold"); anything else, absent
-//   included, Helvetica.
+// fontFamily -> face, by font_choice (font_family.h): Helvetica Nimbus Sans, Times Nimbus Roman,
+// Courier Nimbus Mono PS, in the chosen weight and slant; Poppins the built-in Poppins-Regular or
+// Poppins-Bold.
 FamilySpec family_spec(const std::optional<std::string>& font_family);
 
 // The family fontconfig searches for a character the primary face lacks.
@@ -68,7 +68,8 @@ struct FontFile {
 std::optional<FontFile> find_font_file(const std::string& family, const FontStyle& style);
 
 // The installed file of a standard font name's twin ("Helvetica-Bold" -> NimbusSans-Bold.otf),
-// for the interface to draw with the same glyphs. Nothing for other names (Poppins is built in
+// for the interface to draw with the same glyphs: the twelve names standard_font_name gives,
+// exactly. Nothing for other names (Poppins is built in
 // and served with the interface) or when the twin is not installed.
 std::optional<FontFile> standard_font_file(std::string_view font_name);
 

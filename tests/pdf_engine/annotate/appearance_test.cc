@@ -183,6 +183,19 @@ TEST(ElementAppearance, FontsAreMadeOncePerResourceNameAndStatesPerElement) {
   EXPECT_LT(f1, b.form.getObjectID());
 }
 
+TEST(ElementAppearance, ItalicNamesAreSetInTheItalicStandardFonts) {
+  using model::Text;
+  Built b = build(stamp_200x80(), {Text{0, 0, "a", {}, "Times-BoldItalic", {}, {}, {}, {}},
+                                   Text{0, 20, "b", {}, "Courier-Oblique", {}, {}, {}, {}},
+                                   Text{0, 40, "c", {}, "Arial Bold Italic", {}, {}, {}, {}}});
+  auto fonts = b.resources().getKey("/Font");
+  EXPECT_EQ(fonts.getKeys(), (std::set<std::string>{"/F1", "/F10", "/F11", "/F8"}));  // F1 always
+  EXPECT_EQ(fonts.getKey("/F10").getKey("/BaseFont").getName(), "/Times-BoldItalic");
+  EXPECT_EQ(fonts.getKey("/F11").getKey("/BaseFont").getName(), "/Courier-Oblique");
+  EXPECT_EQ(fonts.getKey("/F8").getKey("/BaseFont").getName(), "/Helvetica-BoldOblique");
+  EXPECT_NE(b.content.find("/F10 12.0 Tf"), std::string::npos) << b.content;
+}
+
 TEST(ElementAppearance, StampRotationTurnsAboutTheCentreAndWidensTheBBox) {
   SaveStamp s = stamp_200x80();
   s.rotation = 30;

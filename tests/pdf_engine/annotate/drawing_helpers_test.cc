@@ -174,6 +174,12 @@ TEST(PdfTextWidth, MeasuresEachCharacterAsItsWinAnsiGlyph) {
       {"\xc3\xa9", "Courier", 10, 6},          // é: one character, 600
       {"\xc3\xa9t\xc3\xa9", "Courier-Bold", 10, 18},
       {"\xc3\xa9", "Times-Roman", 10, 4.44},   // eacute 444
+      {"Af", "Times-Roman", 10, 10.55},         // 722 + 333
+      {"Af", "Times-Italic", 10, 8.89},         // 611 + 278: the italic's own table
+      {"Af", "Times-BoldItalic", 10, 10},       // 667 + 333
+      {"AB", "Helvetica-BoldOblique", 10, 14.44},  // Helvetica-Bold's table: 722 + 722
+      {"ab", "Courier-Oblique", 10, 12},
+      {"ab", "Courier-BoldOblique", 10, 12},
       {"\xe2\x82\xac", "Helvetica", 10, 5.56}, // € is WinAnsi 128: Euro 556
       {"\xe2\x86\x92", "Helvetica", 10, 5.56}, // → is shown as "?": 556
       {"\xe2\x86\x92", "Times-Roman", 10, 4.44},
@@ -186,17 +192,21 @@ TEST(PdfTextWidth, MeasuresEachCharacterAsItsWinAnsiGlyph) {
   }
 }
 
-TEST(FontForFamily, MapsExactNamesAndFallsBackToHelvetica) {
+// Which name of the family rule (tests/shared_cases/font_mapping.json) is which resource.
+TEST(FontForFamily, GivesEachStandardFontItsOwnResource) {
   struct Case {
     std::optional<std::string> family;
     const char* resource;
     const char* base;
   } cases[] = {
       {std::nullopt, "F1", "Helvetica"},   {"Helvetica", "F1", "Helvetica"},
-      {"Poppins", "F1", "Helvetica"},      {"helvetica-bold", "F1", "Helvetica"},
+      {"Poppins", "F1", "Helvetica"},      {"helvetica-bold", "F2", "Helvetica-Bold"},
       {"Helvetica-Bold", "F2", "Helvetica-Bold"}, {"Courier", "F3", "Courier"},
       {"Courier-Bold", "F4", "Courier-Bold"},     {"Times-Roman", "F5", "Times-Roman"},
       {"Times-Bold", "F6", "Times-Bold"},         {"Helvetica-Oblique", "F7", "Helvetica-Oblique"},
+      {"Helvetica-BoldOblique", "F8", "Helvetica-BoldOblique"}, {"Times-Italic", "F9", "Times-Italic"},
+      {"Times-BoldItalic", "F10", "Times-BoldItalic"},          {"Courier-Oblique", "F11", "Courier-Oblique"},
+      {"Courier-BoldOblique", "F12", "Courier-BoldOblique"},
   };
   for (const auto& c : cases) {
     const auto f = font_for_family(c.family);

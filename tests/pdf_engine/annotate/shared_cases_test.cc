@@ -4,13 +4,17 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
 #include <string>
 
 #include "pdf_engine/annotate/color.h"
+#include "pdf_engine/annotate/fonts.h"
 #include "pdf_engine/annotate/generated_look.h"
 #include "pdf_engine/annotate/geometry.h"
 #include "pdf_engine/annotate/placeholders.h"
+#include "pdf_engine/annotate/stamp_fonts.h"
 #include "pdf_engine/model/json_value.h"
 
 namespace pdf_engine::annotate {
@@ -47,6 +51,37 @@ TEST(SharedCases, Placeholders) {
     const std::string text = c.at("text");
     EXPECT_EQ(fill_placeholders(text, fields, name), c.at("expected").get<std::string>()) << text;
   }
+}
+
+TEST(SharedCases, FontMapping) {
+  const auto cases = cases_of("font_mapping.json");
+  ASSERT_FALSE(cases.empty());
+  std::map<std::string, std::string> resource_of;  // base font -> resource
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dump());
+    std::optional<std::string> family;
+    if (!c.at("family").is_null()) family = c.at("family").get<std::string>();
+    // Text in WinAnsi characters: a standard font, or embedded when the face has none.
+    if (c.at("standard").is_null()) {
+      EXPECT_FALSE(fits_standard_font("Abc", family));
+    } else {
+      EXPECT_TRUE(fits_standard_font("Abc", family));
+      const StandardFont f = font_for_family(family);
+      EXPECT_EQ(f.base_font, c.at("standard").get<std::string>());
+      EXPECT_EQ(resource_of.emplace(f.base_font, f.resource).first->second, f.resource);
+    }
+    // Any other text: shaped in the embedded face of the same rule.
+    const text::FamilySpec spec = text::family_spec(family);
+    const auto& e = c.at("embedded");
+    EXPECT_EQ(spec.builtin.empty() ? spec.family : spec.builtin, e.at("face").get<std::string>());
+    EXPECT_EQ(spec.style.bold, e.at("bold").get<bool>());
+    EXPECT_EQ(spec.style.italic, e.at("italic").get<bool>());
+  }
+  // The cases reach all twelve standard fonts, each its own resource.
+  EXPECT_EQ(resource_of.size(), 12u);
+  std::set<std::string> resources;
+  for (const auto& [base, resource] : resource_of) resources.insert(resource);
+  EXPECT_EQ(resources.size(), 12u);
 }
 
 TEST(SharedCases, RotatedBounds) {

@@ -12,6 +12,9 @@ TEST(FontSet, StandardNamesAreTheirUrwTwins) {
       {"Helvetica-Oblique", "NimbusSans-Italic.otf"}, {"Courier", "NimbusMonoPS-Regular.otf"},
       {"Courier-Bold", "NimbusMonoPS-Bold.otf"},   {"Times-Roman", "NimbusRoman-Regular.otf"},
       {"Times-Bold", "NimbusRoman-Bold.otf"},
+      {"Helvetica-BoldOblique", "NimbusSans-BoldItalic.otf"}, {"Times-Italic", "NimbusRoman-Italic.otf"},
+      {"Times-BoldItalic", "NimbusRoman-BoldItalic.otf"},   {"Courier-Oblique", "NimbusMonoPS-Italic.otf"},
+      {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic.otf"},
   };
   for (const auto& [name, file] : cases) {
     const auto found = standard_font_file(name);
@@ -23,6 +26,8 @@ TEST(FontSet, StandardNamesAreTheirUrwTwins) {
   }
   EXPECT_FALSE(standard_font_file("Poppins-Bold"));  // built in, served with the interface
   EXPECT_FALSE(standard_font_file("Symbol"));
+  EXPECT_FALSE(standard_font_file("times-italic"));  // a file name is the exact standard name
+  EXPECT_FALSE(standard_font_file("Arial"));
   EXPECT_FALSE(standard_font_file("../../etc/passwd"));
 }
 

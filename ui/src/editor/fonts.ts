@@ -1,6 +1,6 @@
 // The fonts offered for text elements and how the canvas draws them.
 
-import { fontStack } from "../preview/fonts";
+import { screenFont } from "../preview/fonts";
 
 export const EDITOR_FONTS = [
   "Helvetica",
@@ -19,11 +19,10 @@ export interface CanvasFont {
 
 /** The canvas font for a standard font name: family stack and style ("bold italic", "normal"...). */
 export function canvasFont(fontFamily: string | null | undefined): CanvasFont {
-  const name = fontFamily || "Helvetica";
   // The same faces as the preview and the PDF.
-  const family = fontStack(name);
+  const font = screenFont(fontFamily);
   const words: string[] = [];
-  if (name.includes("Bold")) words.push("bold");
-  if (name.includes("Oblique") || name.includes("Italic")) words.push("italic");
-  return { family, style: words.length ? words.join(" ") : "normal" };
+  if (font.weight === "bold") words.push("bold");
+  if (font.style === "italic") words.push("italic");
+  return { family: font.family, style: words.length ? words.join(" ") : "normal" };
 }

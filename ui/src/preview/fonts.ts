@@ -24,27 +24,57 @@ const SERIF_FALLBACKS = [
   "'Noto Serif CJK JP'",
 ];
 
+export type Typeface = "Helvetica" | "Times" | "Courier" | "Poppins";
+
+export interface FontChoice {
+  typeface: Typeface;
+  bold: boolean;
+  italic: boolean;
+}
+
+/**
+ * How a fontFamily name is read, as the PDF writer reads it (tests/shared_cases/font_mapping.json
+ * holds both to it). Absent or empty: Helvetica. Otherwise, without regard to case, a name
+ * starting "poppins" is Poppins, "courier" Courier, "times" Times, anything else Helvetica; bold
+ * when it contains "bold", italic when it contains "italic" or "oblique". Poppins has no italic
+ * face: always upright.
+ */
+export function fontChoice(fontFamily?: string | null): FontChoice {
+  const name = (fontFamily ?? "").toLowerCase();
+  const typeface: Typeface = name.startsWith("poppins")
+    ? "Poppins"
+    : name.startsWith("courier")
+      ? "Courier"
+      : name.startsWith("times")
+        ? "Times"
+        : "Helvetica";
+  return {
+    typeface,
+    bold: name.includes("bold"),
+    italic: typeface !== "Poppins" && (name.includes("italic") || name.includes("oblique")),
+  };
+}
+
 /**
  * The CSS family stack of a font name: the face the PDF carries for it (the standard names'
  * twins served by the app, or Poppins), then the fallbacks the PDF writer uses for characters
  * that face lacks.
  */
 export function fontStack(fontFamily?: string | null): string {
-  const name = fontFamily || "Helvetica";
-  if (name.startsWith("Poppins")) return ["'Poppins'", ...SANS_FALLBACKS, "sans-serif"].join(", ");
-  if (name.startsWith("Courier")) {
-    return ["'Vellumark Courier'", "'Noto Sans Mono'", ...SANS_FALLBACKS, "monospace"].join(", ");
+  switch (fontChoice(fontFamily).typeface) {
+    case "Poppins": return ["'Poppins'", ...SANS_FALLBACKS, "sans-serif"].join(", ");
+    case "Courier": return ["'Vellumark Courier'", "'Noto Sans Mono'", ...SANS_FALLBACKS, "monospace"].join(", ");
+    case "Times": return ["'Vellumark Times'", ...SERIF_FALLBACKS, "serif"].join(", ");
+    case "Helvetica": return ["'Vellumark Helvetica'", ...SANS_FALLBACKS, "sans-serif"].join(", ");
   }
-  if (name.startsWith("Times")) return ["'Vellumark Times'", ...SERIF_FALLBACKS, "serif"].join(", ");
-  return ["'Vellumark Helvetica'", ...SANS_FALLBACKS, "sans-serif"].join(", ");
 }
 
 export function screenFont(fontFamily?: string | null): ScreenFont {
-  const name = fontFamily || "Helvetica";
+  const choice = fontChoice(fontFamily);
   return {
-    family: fontStack(name),
-    weight: name.includes("Bold") ? "bold" : "normal",
-    style: name.includes("Oblique") || name.includes("Italic") ? "italic" : "normal",
+    family: fontStack(fontFamily),
+    weight: choice.bold ? "bold" : "normal",
+    style: choice.italic ? "italic" : "normal",
   };
 }
 

@@ -1,17 +1,21 @@
 // The cases the PDF writer and the preview must agree on, from the files the C++ tests read too
 // (tests/shared_cases): changing an expected value there fails both suites.
+import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import colorCases from "../../../tests/shared_cases/colors.json";
 import placeholderCases from "../../../tests/shared_cases/placeholders.json";
 import rotatedCases from "../../../tests/shared_cases/rotated_bounds.json";
 import sizeCases from "../../../tests/shared_cases/default_sizes.json";
 import lookCases from "../../../tests/shared_cases/generated_looks.json";
+import fontCases from "../../../tests/shared_cases/font_mapping.json";
 import type { StampTemplate } from "../../src/ipc/records";
 import { defaultElements, normalizeTemplate } from "../../src/preview/defaults";
 import { previewFrame, rotatedBounds } from "../../src/preview/frame";
 import { placementSize, turnedSize } from "../../src/viewer/placement";
 import { darkenColor, linePaint, parseColor, shapePaint, textPaint } from "../../src/preview/colors";
 import { fillPlaceholders } from "../../src/preview/placeholders";
+import { screenFont } from "../../src/preview/fonts";
+import { canvasFont } from "../../src/editor/fonts";
 
 describe("shared placeholder cases", () => {
   it.each(placeholderCases.cases.map((c) => [c.text, c.fields, c.name, c.expected] as const))(
@@ -80,6 +84,42 @@ describe("shared generated looks", () => {
     "%s",
     (_id, t, elements) => {
       expect(defaultElements(t as StampTemplate)).toEqual(elements);
+    },
+  );
+});
+
+/** The @font-face rules of the page: family, weight, style → the file's address. */
+function fontFaces(): Map<string, string> {
+  // Built from parts: the bundler would turn a literal `new URL(…, import.meta.url)` into an asset.
+  const here = import.meta.url;
+  const css = readFileSync(new URL("../../src/" + "styles/fonts.css", here), "utf8");
+  const faces = new Map<string, string>();
+  for (const rule of css.matchAll(/@font-face\s*\{([^}]*)\}/g)) {
+    const prop = (name: string) => new RegExp(`${name}:\\s*([^;]+);`).exec(rule[1])?.[1].trim() ?? "";
+    const family = prop("font-family").replace(/"/g, "");
+    const weight = prop("font-weight") === "700" ? "bold" : prop("font-weight") === "400" ? "normal" : prop("font-weight");
+    faces.set(`${family}/${weight}/${prop("font-style")}`, /url\("([^"]+)"\)/.exec(prop("src"))?.[1] ?? "");
+  }
+  return faces;
+}
+
+describe("shared font mapping", () => {
+  const faces = fontFaces();
+  it.each(fontCases.cases.map((c) => [c.family, c.standard, c.screen] as const))(
+    "%j is drawn as %s on screen as %j",
+    (family, standard, screen) => {
+      const font = screenFont(family);
+      expect(font.family.split(",")[0].replace(/'/g, "")).toBe(screen.face);
+      expect({ weight: font.weight, style: font.style }).toEqual({ weight: screen.weight, style: screen.style });
+      // The editor's canvas draws the same face.
+      const canvas = canvasFont(family);
+      expect(canvas.family).toBe(font.family);
+      const words = [screen.weight === "bold" ? "bold" : "", screen.style === "italic" ? "italic" : ""].filter(Boolean);
+      expect(canvas.style).toBe(words.join(" ") || "normal");
+      // The page has that face, and for a standard font it is the file the PDF's font stands for.
+      const url = faces.get(`${screen.face}/${screen.weight}/${screen.style}`);
+      expect(url).toBeTruthy();
+      if (standard) expect(url).toBe(`./fonts/standard/${standard}`);
     },
   );
 });
