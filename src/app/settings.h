@@ -17,6 +17,10 @@ inline constexpr const char* kAppIdentifier = "app.vellumark.desktop";
 inline constexpr const char* kWindowLabel = "main";
 inline constexpr int kWindowWidth = 1200;
 inline constexpr int kWindowHeight = 800;
+// The smallest the page inside the window can be made: the header, the page toolbar and the
+// side panels with a page between them still fit.
+inline constexpr int kWindowMinWidth = 640;
+inline constexpr int kWindowMinHeight = 480;
 
 inline constexpr const char* kProductTagline = "Stamp, approve and file your invoices";
 inline constexpr const char* kProductSiteUrl = VM_PRODUCT_SITE_URL;

@@ -46,6 +46,8 @@ ShellConfig build_config() {
   c.title = app::kProductName;
   c.width = app::kWindowWidth;
   c.height = app::kWindowHeight;
+  c.min_width = app::kWindowMinWidth;
+  c.min_height = app::kWindowMinHeight;
   c.start_url = std::string(kStartUrl);
   c.content_security_policy = std::string(kContentSecurityPolicy);
   c.assets = std::make_shared<const AssetStore>(embedded_assets());

@@ -116,6 +116,11 @@ void Window::create() {
   box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(window_), box_);
   gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  // The page is never laid out smaller than its minimum. GTK gives the window manager the
+  // window's own minimum (the page's plus the menu bar) as its minimum-size geometry hint.
+  if (config_.min_width > 0 && config_.min_height > 0) {
+    gtk_widget_set_size_request(GTK_WIDGET(view_), config_.min_width, config_.min_height);
+  }
   g_signal_connect(window_, "delete-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                      return static_cast<Window*>(self)->on_delete_event();

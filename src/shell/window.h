@@ -30,6 +30,8 @@ namespace shell {
 struct ShellConfig {
   std::string title;
   int width = 0, height = 0;
+  // The smallest size of the page (the web view); 0 for none.
+  int min_width = 0, min_height = 0;
   std::string start_url;
   std::string content_security_policy;
   std::shared_ptr<const AssetStore> assets;

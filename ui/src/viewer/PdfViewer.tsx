@@ -11,6 +11,7 @@ import { useReshapeDrag } from "./useReshapeDrag";
 import { usePageImage } from "./usePageImage";
 import { markTiming } from "./timing";
 import { useViewerControls } from "./useViewerControls";
+import { ZoomMoreMenu } from "./ZoomMoreMenu";
 import { fitPageZoom, fitWidthZoom, stepZoom } from "./zoom";
 
 export interface PdfViewerProps {
@@ -87,6 +88,10 @@ export function PdfViewer(props: PdfViewerProps) {
     height: canvasRef.current?.clientHeight ?? 0,
   });
 
+  const fitWidth = () => zoomAroundCentre(fitWidthZoom(page, canvasSize().width));
+  const fitPage = () => zoomAroundCentre(fitPageZoom(page, canvasSize().width, canvasSize().height));
+  const actualSize = () => zoomAroundCentre(1);
+
   const onClick = (e: React.MouseEvent<HTMLDivElement>) => {
     if (pressOnStamp.current) {
       pressOnStamp.current = false;
@@ -161,30 +166,31 @@ export function PdfViewer(props: PdfViewerProps) {
         </button>
         <button
           type="button"
-          className="btn zoom-btn"
+          className="btn zoom-btn zoom-choice"
           data-testid="zoom-fit-width"
-          onClick={() => zoomAroundCentre(fitWidthZoom(page, canvasSize().width))}
+          onClick={fitWidth}
         >
           Fit width
         </button>
         <button
           type="button"
-          className="btn zoom-btn"
+          className="btn zoom-btn zoom-choice"
           data-testid="zoom-fit-page"
-          onClick={() => zoomAroundCentre(fitPageZoom(page, canvasSize().width, canvasSize().height))}
+          onClick={fitPage}
         >
           Fit page
         </button>
         <button
           type="button"
-          className="btn zoom-btn"
+          className="btn zoom-btn zoom-choice"
           data-tip="Actual size (Ctrl+0)"
           aria-label="Actual size"
           data-testid="zoom-actual"
-          onClick={() => zoomAroundCentre(1)}
+          onClick={actualSize}
         >
           100%
         </button>
+        <ZoomMoreMenu onFitWidth={fitWidth} onFitPage={fitPage} onActualSize={actualSize} />
         {armedStamp && <span className="armed-hint">Click page to place: {armedStamp.name}</span>}
       </div>
       <div className="viewer-canvas" ref={canvasRef} data-testid="viewer-canvas">
