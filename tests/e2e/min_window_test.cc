@@ -183,6 +183,29 @@ TEST_F(SmallestWindow, EverythingFitsAtTheSmallestSize) {
   EXPECT_NEAR(query(by_test_id("page-container")).width, 612, 1);
 }
 
+// A disabled header button (nothing placed yet) still explains itself when the pointer rests
+// on it, with the page's tooltip standing inside the smallest window.
+TEST_F(SmallestWindow, ADisabledButtonStillShowsItsTooltip) {
+  const Toplevel w = find_toplevel();
+  ASSERT_FALSE(w.id.empty());
+  resize(w, w.min_width, w.min_height);
+  ASSERT_TRUE(wait_until("window.innerWidth === 640"));
+  ASSERT_EQ(app().eval("return document.querySelector('[data-testid=\"stamp-other-files\"]').disabled"), true);
+  const Offset o = measure_offset();
+  xdotool("mousemove 5 5");
+  ASSERT_TRUE(wait_for("[role=\"tooltip\"]", false));
+  const Rect b = query(by_test_id("stamp-other-files"));
+  xdotool("mousemove " + screen_point(o, b.cx(), b.cy()));
+  ASSERT_TRUE(wait_for("[role=\"tooltip\"]"));
+  EXPECT_EQ(app().eval("return document.querySelector('[role=\"tooltip\"]').textContent"),
+            "Apply the stamps placed here to other PDF files");
+  const Rect tip = query("[role=\"tooltip\"]");
+  EXPECT_GE(tip.x, 0);
+  EXPECT_LE(tip.x + tip.width, 640);
+  xdotool("mousemove 5 5");
+  ASSERT_TRUE(wait_for("[role=\"tooltip\"]", false));
+}
+
 // The template editor in the smallest window: its canvas stands whole in its box, and its
 // header's buttons are inside the window.
 TEST_F(SmallestWindow, TheEditorFitsTheSmallestWindow) {
