@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pdf_engine/annotate/text_encoding.h"
+#include "pdf_engine/text/font_family.h"
 #include "util/utf8.h"
 
 namespace pdf_engine::annotate {

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
-#include <fstream>
 #include <string>
 
 #include "pdf_engine/annotate/color.h"
@@ -16,6 +16,7 @@
 #include "pdf_engine/annotate/placeholders.h"
 #include "pdf_engine/annotate/stamp_fonts.h"
 #include "pdf_engine/model/json_value.h"
+#include "pdf_engine/text/font_set.h"
 
 namespace pdf_engine::annotate {
 namespace {
