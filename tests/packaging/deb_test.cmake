@@ -4,7 +4,7 @@
 # it carries, then unpacks it into a temporary root and runs the command line from there, from
 # a directory that holds nothing of the project.
 #
-#   cmake -DBUILD_DIR=... -DPDF=one_page.pdf -DLINTIAN=... -DAPPSTREAMCLI=...
+#   cmake -DBUILD_DIR=... -DPDF=one_page.pdf -DSITE_URL=... -DLINTIAN=... -DAPPSTREAMCLI=...
 #         -DDESKTOP_FILE_VALIDATE=... -DQPDF=... -P deb_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -78,7 +78,7 @@ foreach(check "${APPSTREAMCLI};validate;--no-net;${usr}/share/metainfo/${app_id}
   endif()
 endforeach()
 file(READ "${usr}/share/metainfo/${app_id}.metainfo.xml" metainfo)
-foreach(want "<description>" "<screenshot type=\"default\">" ">https://vellumark.app/docs/screenshot.png</image>"
+foreach(want "<description>" "<screenshot type=\"default\">" ">${SITE_URL}/docs/screenshot.png</image>"
              "<launchable type=\"desktop-id\">${app_id}.desktop</launchable>")
   string(FIND "${metainfo}" "${want}" at)
   if(at EQUAL -1)

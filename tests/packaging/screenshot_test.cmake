@@ -1,7 +1,7 @@
 # The window's picture in the README and the AppStream metainfo is one file, docs/screenshot.png:
 # the README shows it, the metainfo names it with its true size, and it stays small enough to
 # keep in the repository.
-# cmake -DSOURCE_DIR=... -P screenshot_test.cmake
+# cmake -DSOURCE_DIR=... -DMETAINFO=BUILD/packaging/...metainfo.xml -DSITE_URL=... -P screenshot_test.cmake
 function(fail message)
   message(FATAL_ERROR "screenshot: ${message}")
 endfunction()
@@ -26,8 +26,8 @@ string(SUBSTRING "${head}" 40 8 height_hex)
 math(EXPR width "0x${width_hex}")
 math(EXPR height "0x${height_hex}")
 
-file(READ "${SOURCE_DIR}/packaging/app.vellumark.desktop.metainfo.xml" metainfo)
-set(image "<image type=\"source\" width=\"${width}\" height=\"${height}\">https://vellumark.app/docs/screenshot.png</image>")
+file(READ "${METAINFO}" metainfo)
+set(image "<image type=\"source\" width=\"${width}\" height=\"${height}\">${SITE_URL}/docs/screenshot.png</image>")
 string(FIND "${metainfo}" "${image}" at)
 if(at EQUAL -1)
   fail("the metainfo does not name the picture with its size: want ${image}")
