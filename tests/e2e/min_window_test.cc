@@ -206,6 +206,53 @@ TEST_F(SmallestWindow, ADisabledButtonStillShowsItsTooltip) {
   ASSERT_TRUE(wait_for("[role=\"tooltip\"]", false));
 }
 
+// The tallest dialogs in the smallest window stand inside it; what does not fit scrolls inside
+// the dialog, so its last button can be brought into view and pressed.
+TEST_F(SmallestWindow, DialogsStandInsideTheSmallestWindow) {
+  const Toplevel w = find_toplevel();
+  ASSERT_FALSE(w.id.empty());
+  resize(w, w.min_width, w.min_height);
+  ASSERT_TRUE(wait_until("window.innerWidth === 640"));
+  const Offset o = measure_offset();
+  struct Case {
+    const char* item;    // the ⚙ menu's entry, by its text
+    const char* dialog;  // the dialog's test id
+    const char* last;    // a selector for its last button
+  };
+  for (const Case& c : {Case{"Settings…", "settings-dialog", "[data-testid=\"settings-save\"]"},
+                        Case{"Send Feedback", "feedback-dialog", ".dialog-actions button:last-child"}}) {
+    SCOPED_TRACE(c.dialog);
+    click(o, by_test_id("settings"));
+    ASSERT_TRUE(wait_for(".settings-menu"));
+    app().eval("[...document.querySelectorAll('.settings-item')].find(b => b.textContent === " +
+               js_string(c.item) + ").click(); return null");
+    ASSERT_TRUE(wait_for(by_test_id(c.dialog)));
+    std::this_thread::sleep_for(300ms);
+    const Rect box = query(".dialog-box");
+    const double height = app().eval("return window.innerHeight").get<double>();
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.y + box.height, height);
+    EXPECT_GE(box.x, 0);
+    EXPECT_LE(box.x + box.width, 640);
+    e2e::screen::grab(artefact(std::string("layout-minimum-") + c.dialog + ".png"));
+    // Its last button, scrolled to within the dialog, is what the pointer meets there.
+    app().eval("document.querySelector('.dialog-box " + std::string(c.last) +
+               "').scrollIntoView({block: 'nearest'}); return null");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(app().eval("const b = document.querySelector('.dialog-box " + std::string(c.last) +
+                         "'); const r = b.getBoundingClientRect();"
+                         "return r.bottom <= window.innerHeight && "
+                         "document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)?.closest('button') === b"),
+              true);
+    xdotool("key Escape");
+    if (!wait_for(by_test_id(c.dialog), false)) {
+      app().eval("document.querySelector('.dialog-overlay').dispatchEvent(new MouseEvent('mousedown', {bubbles: true}));"
+                 "document.querySelector('.dialog-overlay').click(); return null");
+    }
+    ASSERT_TRUE(wait_for(by_test_id(c.dialog), false));
+  }
+}
+
 // The template editor in the smallest window: its canvas stands whole in its box, and its
 // header's buttons are inside the window.
 TEST_F(SmallestWindow, TheEditorFitsTheSmallestWindow) {
