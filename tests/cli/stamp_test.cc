@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+#include <qpdf/QPDF.hh>
 
 #include "cli/run_vellumark.h"
 #include "fixtures/pdf_fixtures.h"
@@ -350,4 +353,90 @@ TEST(CliStamp, ATemplateWithoutElementsIsDrawnAsThePaletteShowsIt) {
   const std::string drawn = rendered(dir / "drawn.pdf", dir / "drawn.png");
   ASSERT_NE(drawn, blank) << "the drawn stamp shows on the page";
   EXPECT_EQ(bare, drawn) << "pixels differ: compare bare.png and drawn.png in " << dir.path();
+}
+
+namespace {
+
+// A stamps file with one stamp per family, one below the other, each holding `text` in its
+// family (a null family: none given), stamped onto a.pdf in `dir` as NAME.pdf.
+fs::path stamp_texts_in(const fixtures::TempDir& dir, const std::vector<nlohmann::json>& families,
+                        const std::string& text, const std::string& name) {
+  nlohmann::json stamps = nlohmann::json::array();
+  for (std::size_t i = 0; i < families.size(); ++i) {
+    nlohmann::json element = {{"type", "text"},   {"x", 4},          {"y", 4},
+                              {"content", text}, {"fontSize", 20}, {"color", "#000000"}};
+    if (!families[i].is_null()) element["fontFamily"] = families[i];
+    stamps.push_back({{"template_id", "t"}, {"template_name", "T"}, {"page_index", 0}, {"x", 40},
+                      {"y", 20 + 27 * static_cast<double>(i)}, {"width", 240}, {"height", 26},
+                      {"fields", nlohmann::json::object()},
+                      {"elements", nlohmann::json::array({element})}});
+  }
+  util::write_file_atomic(dir / (name + ".json"), stamps.dump());
+  const Result r = vellumark("stamp --stamps " + q(dir / (name + ".json")) + " --output " +
+                             q(dir / (name + ".pdf")) + " " + q(dir / "a.pdf"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  return dir / (name + ".pdf");
+}
+
+// The /BaseFont of every font the file holds.
+std::set<std::string> base_fonts(const fs::path& pdf) {
+  QPDF doc;
+  doc.processFile(pdf.c_str());
+  std::set<std::string> names;
+  for (auto& o : doc.getAllObjects()) {
+    if (o.isDictionary() && o.getKey("/Type").isNameAndEquals("/Font") && o.getKey("/BaseFont").isName()) {
+      names.insert(o.getKey("/BaseFont").getName());
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+// Every family name of tests/shared_cases/font_mapping.json (the rule the preview follows too)
+// is drawn in the saved PDF as the rule says: text the standard fonts can show in the standard
+// font it names there, pixel for pixel as that font's own name draws it; other text in the
+// embedded face of that weight and slant.
+TEST(CliStamp, FontFamiliesAreDrawnAsTheSharedRuleSays) {
+  fixtures::TempDir dir;
+  std::ifstream in(fs::path(VM_SOURCE_DIR) / "tests" / "shared_cases" / "font_mapping.json");
+  const auto cases = nlohmann::json::parse(in).at("cases");
+  fixtures::write_blank_pdf(dir / "a.pdf", 1);
+  setenv("VELLUMARK_DATA_DIR", (dir / "data").c_str(), 1);
+
+  std::vector<nlohmann::json> families, standards, all_families;
+  std::set<std::string> want_standard, want_embedded;
+  for (const auto& c : cases) {
+    all_families.push_back(c.at("family"));
+    const auto& e = c.at("embedded");
+    std::string face = e.at("face");  // as the face file names itself: "NimbusRoman-BoldItalic"
+    if (!face.starts_with("Poppins")) {
+      face.erase(std::remove(face.begin(), face.end(), ' '), face.end());
+      const bool bold = e.at("bold"), italic = e.at("italic");
+      face += std::string("-") + (bold ? "Bold" : "") + (italic ? "Italic" : "") +
+              (bold || italic ? "" : "Regular");
+    }
+    want_embedded.insert(face);
+    if (c.at("standard").is_null()) continue;
+    families.push_back(c.at("family"));
+    standards.push_back(c.at("standard"));
+    want_standard.insert("/" + c.at("standard").get<std::string>());
+  }
+  ASSERT_EQ(want_standard.size(), 12u);
+
+  const fs::path by_family = stamp_texts_in(dir, families, "Affirm 42", "by_family");
+  const fs::path by_standard = stamp_texts_in(dir, standards, "Affirm 42", "by_standard");
+  EXPECT_EQ(base_fonts(by_family), want_standard);
+  const std::string family_png = rendered(by_family, dir / "by_family.png");
+  EXPECT_NE(family_png, rendered(dir / "a.pdf", dir / "blank.png"));
+  EXPECT_EQ(family_png, rendered(by_standard, dir / "by_standard.png"))
+      << "compare by_family.png and by_standard.png in " << dir.path();
+
+  // "Ω" is not in the standard fonts' encoding: shaped, in the embedded faces.
+  const auto embedded = base_fonts(stamp_texts_in(dir, all_families, "\u03a9 Affirm", "shaped"));
+  for (const std::string& face : want_embedded) {
+    EXPECT_TRUE(std::any_of(embedded.begin(), embedded.end(),
+                            [&](const std::string& f) { return f.ends_with("+" + face); }))
+        << face << " is not among the embedded fonts";
+  }
 }
