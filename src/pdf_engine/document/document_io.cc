@@ -1,3 +1,4 @@
+#include "pdf_engine/document/block_source.h"
 #include "pdf_engine/document/document_io.h"
 
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
-#include <qpdf/FileInputSource.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -26,7 +26,7 @@ namespace {
 
 // Files up to this size are read whole into memory and parsed from there: the reader's many
 // small seeks then cost no system calls (a batch of small files spent more time seeking than
-// stamping). Larger files are read from the disk as the reader needs them.
+// stamping). Larger files are read from the disk as the reader needs them, a block at a time.
 constexpr off_t kReadWhole = 256 * 1024;
 
 // Reads `size` bytes of `fd` into memory; false when the file turned out shorter or unreadable.
@@ -70,13 +70,13 @@ std::shared_ptr<InputSource> open_source(const std::filesystem::path& source) {
     }
     if (::lseek(fd, 0, SEEK_SET) != 0) problem = std::generic_category().message(errno);  // read as it comes
   }
-  FILE* file = problem.empty() ? ::fdopen(fd, "rb") : nullptr;
-  if (!file) {
-    if (problem.empty()) problem = std::generic_category().message(errno);
+  if (!problem.empty()) {
     ::close(fd);
     fail(problem);
   }
-  return std::make_shared<FileInputSource>(source.c_str(), file, /*close_file=*/true);
+  // Read a block at a time, with no seeks (block_source.h).
+  return std::make_shared<BlockInputSource>(
+      std::make_unique<util::BlockFile>(fd, static_cast<uint64_t>(info.st_size), source.string()));
 }
 
 // The writer's output, into the temporary file whose every write is checked.
