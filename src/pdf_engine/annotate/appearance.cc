@@ -248,6 +248,9 @@ struct Builder {
       d.replaceKey("/Height", QPDFObjectHandle::newInteger(img.height));
       d.replaceKey("/ColorSpace", QPDFObjectHandle::newName(colour_space));
       d.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+      // Smoothed when drawn larger than its pixels, as the screen shows it (PDFium, poppler
+      // and MuPDF draw an image without this with square blocks of its pixels).
+      d.replaceKey("/Interpolate", QPDFObjectHandle::newBool(true));
       return s;
     };
     ++image_count;

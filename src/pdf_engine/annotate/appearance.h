@@ -41,7 +41,8 @@ namespace pdf_engine::annotate {
 //            shaped and shown in embedded fonts (shaped_text.h), measured by its shaped
 //            advances, a character no installed font has drawn as a box and reported;
 //   image    PNG or JPEG from a base64 data URL, 8-bit RGB with its alpha as an 8-bit
-//            /DeviceGray /SMask, stretched to w × h, turned about its top-left corner; a
+//            /DeviceGray /SMask, both /Interpolate true (smoothed when enlarged, as on
+//            screen), stretched to w × h, turned about its top-left corner; a
 //            source that is no such picture, or one over 50 megapixels, is left out whole.
 // Colour and width operators come before a path, and a path without fill or stroke ends in
 // "n". `opacity` adds an ExtGState (GS1, GS2, …) right after the element's q.

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "fixtures/pdf_fixtures.h"
+#include "fixtures/renderers.h"
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/flatten/flatten.h"
 
@@ -38,25 +39,8 @@ std::string pdftotext(const std::filesystem::path& pdf) {
   return out;
 }
 
-fixtures::Raster raster_of(const std::string& command, const std::filesystem::path& pnm) {
-  std::string output;
-  if (fixtures::run(command, &output) != 0) throw std::runtime_error(command + ": " + output);
-  return fixtures::read_pnm(pnm);
-}
-
-fixtures::Raster render_mupdf(const std::filesystem::path& pdf, const fixtures::TempDir& dir) {
-  return raster_of("mutool draw -q -r 72 -c rgb -o " + fixtures::quote(dir / "mu.ppm") + " " +
-                       fixtures::quote(pdf) + " 1",
-                   dir / "mu.ppm");
-}
-
-fixtures::Raster render_pdfium(const std::filesystem::path& pdf, const fixtures::TempDir& dir) {
-  return raster_of(fixtures::quote(VM_VELLUMARK_EXE) + " render " + fixtures::quote(pdf) +
-                       " --page 1 --scale 1 -o " + fixtures::quote(dir / "pdfium.png") +
-                       " && convert " + fixtures::quote(dir / "pdfium.png") + " -alpha remove " +
-                       fixtures::quote(dir / "pdfium.ppm"),
-                   dir / "pdfium.ppm");
-}
+using fixtures::render_mupdf;
+using fixtures::render_pdfium;
 
 struct InkBox {
   long ink = 0;
