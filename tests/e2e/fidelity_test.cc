@@ -64,6 +64,25 @@ const char* kScriptsTemplate = R"({
   ]
 })";
 
+// A turned stamp: the template is turned by atan(3/4) (cosine 4/5, sine 3/5), so its turned
+// outline is 150 × 130 points and lands on whole pixels like the others. It holds Latin and
+// Cyrillic text, a text turned again on its own, and a 4 × 4 picture shown nine times its size
+// (smoothed on screen and in the PDF).
+const char* kTurnedTemplate = R"({
+  "id": "turned", "name": "Turned", "color": "#aa3322", "rotation": 36.86989765,
+  "width": 150, "height": 50, "fields": [],
+  "elements": [
+    {"type": "rect", "x": 2, "y": 2, "w": 146, "h": 46, "fill": null, "stroke": "#aa3322",
+     "strokeWidth": 2, "cornerRadius": 4},
+    {"type": "image", "x": 7, "y": 7, "w": 36, "h": 36,
+     "src": "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAHUlEQVR42mM4IScnZ3PiwwkRuQU2DBAKIsSAUwYAB2ITsYSJSCcAAAAASUVORK5CYII="},
+    {"type": "text", "x": 50, "y": 9, "content": "TURNED Повёрнут", "fontSize": 10,
+     "fontFamily": "Helvetica-Bold", "color": "#aa3322"},
+    {"type": "text", "x": 96, "y": 27, "content": "Zoë · 東京", "fontSize": 11,
+     "fontFamily": "Times-Roman", "color": "#000000", "align": "center", "rotation": -8}
+  ]
+})";
+
 // Field values the dialogs offer when a stamp is placed (remembered values), some in scripts the
 // standard fonts cannot show.
 const char* kFieldValues = R"({
@@ -146,13 +165,15 @@ TEST(Fidelity, EveryTemplatePreviewMatchesThePdfPdfiumDraws) {
   std::filesystem::create_directories(artefacts);
   fixtures::write_blank_pdf(source, 1);
 
-  // The template with every element kind.
+  // The template with every element kind, and the turned one.
   app().invoke("save_stamp_template", Json{{"template", Json::parse(kScriptsTemplate)}});
+  app().invoke("save_stamp_template", Json{{"template", Json::parse(kTurnedTemplate)}});
   app().eval("await window.__tutorial_reload_stamps(); return null");
   std::vector<Placed> templates;
   for (const Json& t : app().invoke("get_stamps")) templates.push_back({t.at("id"), t.at("name")});
-  ASSERT_GE(templates.size(), 11u);
+  ASSERT_GE(templates.size(), 12u);
   ASSERT_TRUE(wait_for(by_test_id("stamp-scripts")));
+  ASSERT_TRUE(wait_for(by_test_id("stamp-turned")));
 
   const Json info = app().eval("return await window.__tutorial_open_file(" + js_string(source.string()) + ")");
   ASSERT_TRUE(info.is_object() && info.value("page_count", 0) == 1) << info.dump();
@@ -165,13 +186,19 @@ TEST(Fidelity, EveryTemplatePreviewMatchesThePdfPdfiumDraws) {
   ASSERT_TRUE(wait_until("document.querySelector('.page-image')?.naturalWidth === 1224"));
   const Offset o = measure_offset();
 
-  // Two columns of stamps, 120 points a row, the tall template with every kind last.
-  size_t placed = 0;
+  // Two columns of stamps, 120 points a row; in the last row the tall template with every kind
+  // and the turned one (its outline 650-780 points from the top).
+  size_t placed = 0, slot = 0;
   for (const Placed& t : templates) {
-    const bool last_row = t.id == "scripts";
-    const size_t slot = last_row ? 10 : placed;
-    const double x = last_row ? 160 : (slot % 2 == 0 ? 160 : 452);
-    const double bottom = last_row ? 780 : 120 + 120.0 * double(slot / 2);
+    double x, bottom;
+    if (t.id == "scripts") {
+      x = 160, bottom = 780;
+    } else if (t.id == "turned") {
+      x = 452, bottom = 740;
+    } else {
+      x = slot % 2 == 0 ? 160 : 452, bottom = 120 + 120.0 * double(slot / 2);
+      ++slot;
+    }
     place(o, t, x, bottom, ++placed);
     if (HasFatalFailure()) return;
   }
@@ -239,7 +266,7 @@ TEST(Fidelity, EveryTemplatePreviewMatchesThePdfPdfiumDraws) {
   // edge that is not where the other picture has it differs by more.
   constexpr int kTolerance = 64;
   // How many inked pixels may differ. Measured when preview and PDF agree: 3-8 % for the
-  // default templates, 12 % for the one in many scripts; all of it is single-pixel fringes
+  // default templates and the turned one (7.5 %), 12 % for the one in many scripts; all of it is single-pixel fringes
   // along glyph and stroke edges (see the .diff.png pictures), more where glyphs are small and
   // many (9-point dates, the CJK, Thai and Devanagari fallback faces, which PDFium draws a
   // little heavier). A real drift is far above this: before the preview set text on the PDF's
