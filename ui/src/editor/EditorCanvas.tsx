@@ -14,6 +14,7 @@ import { shapeFor, stageGeometry } from "./canvasGeometry";
 import { measureOnCanvas } from "./textMeasure";
 import { limitBox, transformerSettings } from "./transformerRules";
 import type { ElementPatch, StampElement } from "./types";
+import { drawTextAsPdf } from "../preview/canvasText";
 import { useFontGeneration } from "../preview/useFontGeneration";
 import { useImageCache } from "./useImageCache";
 import { dragEndPatch, transformEndPatch } from "./writeBack";
@@ -106,7 +107,8 @@ export function EditorCanvas({
       case "rect":
         return <Rect key={i} {...common} {...spec.props} />;
       case "text":
-        return <Text key={i} {...common} {...spec.props} wrap="none" />;
+        // Set as the preview and the PDF set it (baseline, unkerned advances).
+        return <Text key={i} {...common} {...spec.props} wrap="none" sceneFunc={drawTextAsPdf} />;
       case "line":
         return <Line key={i} {...common} {...spec.props} />;
       case "ellipse":

@@ -1,6 +1,8 @@
 // How wide a line of text is drawn on the canvas, in template units, so that a centred or
 // right-aligned text can be held by its middle or its end without a box that would cut it off.
 
+import { setPdfTextSettings } from "../preview/canvasText";
+
 /** The width of `text` in the given font at `fontSize` units. */
 export type TextMeasure = (text: string, fontSize: number, family: string, style: string) => number;
 
@@ -19,8 +21,11 @@ export const measureOnCanvas: TextMeasure = (text, fontSize, family, style) => {
     }
   }
   if (!context) return estimateTextWidth(text, fontSize, family, style);
-  // The scene library sets the font as "style variant size family"; measured at 100 units for precision.
-  context.font = `${style === "normal" ? "" : style + " "}normal 100px ${family}`;
+  // The scene library sets the font as "style variant size family"; measured at 1000 units for
+  // precision (the canvas rounds each glyph's advance to a whole unit of the size it measures at).
+  context.font = `${style === "normal" ? "" : style + " "}normal 1000px ${family}`;
+  // Unkerned, as the text is drawn (drawTextAsPdf) and as the PDF sets it.
+  setPdfTextSettings(context);
   const w = context.measureText(text).width;
-  return Number.isFinite(w) ? (w * fontSize) / 100 : estimateTextWidth(text, fontSize, family, style);
+  return Number.isFinite(w) ? (w * fontSize) / 1000 : estimateTextWidth(text, fontSize, family, style);
 };

@@ -83,8 +83,9 @@ describe("EditorCanvas", () => {
     // a 1-unit stroke is `zoom` pixels on screen; the line is grabbed on a 10-unit band
     expect(rect.strokeWidth() * rect.getAbsoluteScale().x).toBe(zoom);
     expect(line.hitStrokeWidth()).toBe(10);
-    // "{{date}}" measures 8 × 6 = 48 units at 100 (the fake context's size) × 12 / 100
-    expect(text.offsetX()).toBeCloseTo((48 * 12) / 100 / 2, 6);
+    // "{{date}}" measures 8 × 6 = 48 units at 1000 (the size it is measured at; the fake
+    // context's widths do not grow with it) × 12 / 1000
+    expect(text.offsetX()).toBeCloseTo((48 * 12) / 1000 / 2, 6);
     expect(text.x()).toBe(100);
     view.unmount();
   });
