@@ -11,7 +11,8 @@ export interface ZoomMoreMenuProps {
 /**
  * The page toolbar's "…" button and its menu: in a narrow window the toolbar's Fit width,
  * Fit page and 100% buttons make room (narrow.css) and are offered here instead. The button
- * shows only while they are hidden. A press outside, Escape or a choice closes the menu.
+ * shows only while they are hidden. A press outside, Escape or a choice closes the menu; the
+ * up and down arrows move between its items.
  */
 export function ZoomMoreMenu({ onFitWidth, onFitPage, onActualSize }: ZoomMoreMenuProps) {
   const [open, setOpen] = useState(false);
@@ -26,6 +27,15 @@ export function ZoomMoreMenu({ onFitWidth, onFitPage, onActualSize }: ZoomMoreMe
     document.addEventListener("mousedown", onPress);
     return () => document.removeEventListener("mousedown", onPress);
   }, [open]);
+
+  const moveFocus = (e: React.KeyboardEvent<HTMLDivElement>) => {
+    if (e.key !== "ArrowDown" && e.key !== "ArrowUp") return;
+    e.preventDefault();
+    const items = [...e.currentTarget.querySelectorAll<HTMLButtonElement>("[role=menuitem]")];
+    const at = items.indexOf(document.activeElement as HTMLButtonElement);
+    const step = e.key === "ArrowDown" ? 1 : -1;
+    items[(at + step + items.length) % items.length]?.focus();
+  };
 
   const item = (testId: string, label: string, run: () => void) => (
     <button
@@ -57,7 +67,7 @@ export function ZoomMoreMenu({ onFitWidth, onFitPage, onActualSize }: ZoomMoreMe
         <Ellipsis size={14} aria-hidden />
       </button>
       {open && (
-        <div className="zoom-more-menu" role="menu" data-testid="zoom-more-menu">
+        <div className="zoom-more-menu" role="menu" data-testid="zoom-more-menu" onKeyDown={moveFocus}>
           {item("zoom-more-fit-width", "Fit width", onFitWidth)}
           {item("zoom-more-fit-page", "Fit page", onFitPage)}
           {item("zoom-more-actual", "Actual size (100%)", onActualSize)}

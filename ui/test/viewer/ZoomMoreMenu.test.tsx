@@ -35,4 +35,21 @@ describe("the page toolbar's … menu", () => {
     expect(screen.queryByTestId("zoom-more-menu")).toBeNull();
     for (const fn of Object.values(calls)) expect(fn).not.toHaveBeenCalled();
   });
+
+  it("the arrows move between the items, round the ends", () => {
+    setup();
+    fireEvent.click(screen.getByTestId("zoom-more"));
+    const menu = screen.getByTestId("zoom-more-menu");
+    const focused = () => (document.activeElement as HTMLElement | null)?.dataset.testid;
+    for (const [key, to] of [
+      ["ArrowDown", "zoom-more-fit-width"],
+      ["ArrowDown", "zoom-more-fit-page"],
+      ["ArrowDown", "zoom-more-actual"],
+      ["ArrowDown", "zoom-more-fit-width"],
+      ["ArrowUp", "zoom-more-actual"],
+    ]) {
+      fireEvent.keyDown(menu, { key });
+      expect(focused()).toBe(to);
+    }
+  });
 });
