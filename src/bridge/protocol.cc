@@ -93,8 +93,7 @@ std::string_view trim(std::string_view text) {
 }
 
 std::optional<std::string> handle_line(std::string_view raw, const Evaluate& evaluate,
-                                       Answers& answers,
-                                       std::chrono::steady_clock::duration timeout) {
+                                       Answers& answers, const Patience& patience) {
   const std::string_view line = trim(raw);
   if (line.empty()) return std::nullopt;
   Json request;
@@ -114,11 +113,21 @@ std::optional<std::string> handle_line(std::string_view raw, const Evaluate& eva
     if (it == request.end() || !it->is_string()) return {};
     return it->get<std::string>();
   };
-  auto run = [&](std::string script) -> std::string {
+  auto ask = [&](std::string script, std::chrono::steady_clock::duration limit) {
     Answers::Request request = answers.open();
     evaluate(std::move(script), std::move(request.deliver));
-    std::optional<std::string> answer = answers.take(request.id, timeout);
-    return answer ? std::move(*answer) : error_reply("timeout");
+    return answers.take(request.id, limit);
+  };
+  auto run = [&](std::string script) -> std::string {
+    if (std::optional<std::string> answer = ask(std::move(script), patience.answer)) {
+      return std::move(*answer);
+    }
+    if (patience.probe <= std::chrono::steady_clock::duration::zero() ||
+        ask(std::string(kProbeScript), patience.probe)) {
+      return error_reply("timeout");
+    }
+    if (patience.not_answering) patience.not_answering();
+    return error_reply(kNotAnsweringMessage);
   };
 
   if (kind == "ping") return ok_reply();

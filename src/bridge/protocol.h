@@ -20,6 +20,14 @@
 namespace bridge {
 
 inline constexpr std::chrono::seconds kAnswerTimeout{10};
+// How long a page that let a request time out gets to answer a trivial script.
+inline constexpr std::chrono::seconds kProbeTimeout{2};
+
+// The script that asks the page whether it still runs scripts at all.
+inline constexpr std::string_view kProbeScript = "return 1";
+// The error message when neither the request nor the probe found an answer: "timeout" first, as
+// for a script that merely has not settled, so clients matching the word keep working.
+inline constexpr std::string_view kNotAnsweringMessage = "timeout: the page is not answering";
 
 // Function bodies whose result is the answer's JSON text. "eval" runs `js` as the body of an
 // inner asynchronous function: its return value (null when none), {"__error": message} when it
@@ -51,12 +59,28 @@ std::string_view trim(std::string_view text);
 // later, from any thread, or never (no window, a page that never settles).
 using Evaluate = std::function<void(std::string script, Answers::Deliver deliver)>;
 
+// How long requests wait for the page, and what happens when it does not answer.
+struct Patience {
+  std::chrono::steady_clock::duration answer = kAnswerTimeout;
+  // After a timeout, kProbeScript gets this long to show that the page still runs scripts (a
+  // script that never settles leaves it running; a script that never returns does not). Zero:
+  // no probe, the reply is "timeout".
+  std::chrono::steady_clock::duration probe = {};
+  // Called on the connection's thread when the probe found no answer either.
+  std::function<void()> not_answering;
+};
+
 // Answers one request line (already trimmed of its line feed). Returns nothing for a line that
 // is empty after trimming. Requests that need the page open their own entry in `answers`, run
-// their script and wait up to `timeout` for its answer ("timeout" error reply without one).
+// their script and wait up to `patience.answer` for its answer. Without one the reply is the
+// error "timeout", or kNotAnsweringMessage when the probe found no answer either.
 std::optional<std::string> handle_line(std::string_view line, const Evaluate& evaluate,
-                                       Answers& answers,
-                                       std::chrono::steady_clock::duration timeout = kAnswerTimeout);
+                                       Answers& answers, const Patience& patience);
+inline std::optional<std::string> handle_line(
+    std::string_view line, const Evaluate& evaluate, Answers& answers,
+    std::chrono::steady_clock::duration timeout = kAnswerTimeout) {
+  return handle_line(line, evaluate, answers, Patience{timeout, {}, {}});
+}
 
 // The standard-error line logged for each answer from the page: "[tutorial-ipc] Got result: " +
 // at most the first 80 bytes of `data`, cut back to a whole character, + "..." (always) + "\n".

@@ -264,6 +264,7 @@ void Server::reap_finished() {
 }
 
 void Server::serve(Fd conn) {
+  const Patience patience{options_.timeout, options_.probe_timeout, options_.page_not_answering};
   std::string pending;
   std::vector<char> buffer(8 * 1024);
   std::size_t scanned = 0;
@@ -296,7 +297,7 @@ void Server::serve(Fd conn) {
         log("[tutorial-server] Closed a connection that sent HTTP\n");
         return;
       }
-      if (auto reply = handle_line(line, evaluate_, answers_, options_.timeout)) {
+      if (auto reply = handle_line(line, evaluate_, answers_, patience)) {
         reply->push_back('\n');
         write_all(conn.get(), *reply);
       }

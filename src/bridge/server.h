@@ -58,6 +58,10 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   uint16_t port = 9876;  // 0: any free port (tests)
   std::chrono::steady_clock::duration timeout = kAnswerTimeout;
+  // After a timeout, how long the page gets to answer a trivial script (Patience::probe; zero:
+  // no probe), and who hears that it did not (called on a connection thread).
+  std::chrono::steady_clock::duration probe_timeout = {};
+  std::function<void()> page_not_answering;
   std::size_t max_line = 1 << 20;
   std::size_t max_connections = 32;
   std::chrono::steady_clock::duration idle_timeout = std::chrono::seconds(30);

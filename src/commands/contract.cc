@@ -160,6 +160,8 @@ std::span<const schema::Record> reply_records() {
        "",
        {{"folder", Text}, {"written", List, "BatchWritten"}, {"failed", List, "BatchFailed"},
         {"notStarted", TextList}, {"cancelled", Boolean}}},
+      // The page's working session kept for a reload (session_memory.h).
+      {"WorkSession", "", {{"document_path", Text}, {"state", Text}}},
   };
   return list;
 }

@@ -11,6 +11,7 @@
 #include "commands/passwords.h"
 #include "commands/pdf.h"
 #include "commands/save_document.h"
+#include "commands/session_memory.h"
 #include "commands/settings.h"
 #include "commands/stamp_looks.h"
 #include "commands/stamps.h"
@@ -212,6 +213,15 @@ std::string run_set_automation(Context& c, const Args& a) {
   return bridge::automation_status_json(false, std::nullopt, enabled, false);
 }
 
+// The page's working session, kept in memory for a reload of the page (session_memory.h).
+std::string run_remember_session(Context&, const Args& a) {
+  session::memory().remember({a.get<std::string>(0), a.get<std::string>(1)});
+  return kNull;
+}
+std::string run_recall_session(Context&, const Args&) {
+  return session::session_json(session::memory().recall());
+}
+
 using enum ArgType;
 using enum Runs;
 using enum Presence;
@@ -283,6 +293,9 @@ const std::vector<Command>& table() {
       {"get_automation", {}, Inline, &run_get_automation, returns::record("AutomationStatus")},
       {"set_automation", {{"enabled", Boolean}}, Inline, &run_set_automation,
        returns::record("AutomationStatus")},
+      {"remember_session", {{"documentPath", Text}, {"state", Text}}, Inline,
+       &run_remember_session, returns::nothing},
+      {"recall_session", {}, Inline, &run_recall_session, returns::record_or_null("WorkSession")},
   };
   return rows;
 }

@@ -183,6 +183,12 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
       },
       [weak](std::string status) {
         if (auto w = weak.lock()) w->emit("automation-changed", status);
+      },
+      // A page held by a script that never returns: the window offers to reload it.
+      [weak] {
+        post_to_main([weak] {
+          if (auto w = weak.lock()) w->offer_reload();
+        });
       });
   context.automation_status = [&bridge_switch] { return bridge_switch.status(); };
   context.set_automation = [&bridge_switch](bool enabled) {

@@ -8,11 +8,13 @@ namespace shell {
 
 AutomationSwitch::AutomationSwitch(bridge::AutomationRequest request, bool remembered,
                                    bridge::Evaluate evaluate,
-                                   std::function<void(std::string status)> emit_status)
+                                   std::function<void(std::string status)> emit_status,
+                                   std::function<void()> not_answering)
     : request_(request),
       remembered_(remembered),
       evaluate_(std::move(evaluate)),
-      emit_status_(std::move(emit_status)) {}
+      emit_status_(std::move(emit_status)),
+      not_answering_(std::move(not_answering)) {}
 
 AutomationSwitch::~AutomationSwitch() = default;
 
@@ -20,6 +22,10 @@ bool AutomationSwitch::listen() {
   if (server_) return true;
   bridge::ServerOptions options;
   options.port = request_.port;
+  if (not_answering_) {
+    options.probe_timeout = bridge::kProbeTimeout;
+    options.page_not_answering = not_answering_;
+  }
   auto server = std::make_unique<bridge::Server>(evaluate_, options);
   switch (server->start()) {
     case bridge::Server::Start::Listening:

@@ -15,9 +15,11 @@ namespace shell {
 
 class AutomationSwitch {
  public:
-  // `emit_status` receives the status JSON after each change.
+  // `emit_status` receives the status JSON after each change. `not_answering` is called (on a
+  // connection thread) when a request timed out and the page did not answer the probe either.
   AutomationSwitch(bridge::AutomationRequest request, bool remembered, bridge::Evaluate evaluate,
-                   std::function<void(std::string status)> emit_status);
+                   std::function<void(std::string status)> emit_status,
+                   std::function<void()> not_answering = {});
   ~AutomationSwitch();
   AutomationSwitch(const AutomationSwitch&) = delete;
   AutomationSwitch& operator=(const AutomationSwitch&) = delete;
@@ -37,6 +39,7 @@ class AutomationSwitch {
   bool remembered_;
   bridge::Evaluate evaluate_;
   std::function<void(std::string)> emit_status_;
+  std::function<void()> not_answering_;
   std::unique_ptr<bridge::Server> server_;
 };
 

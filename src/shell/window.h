@@ -22,6 +22,7 @@
 #include "shell/gobject.h"
 #include "shell/pool.h"
 #include "shell/page_reply.h"
+#include "shell/reload_offer.h"
 #include "shell/scheme_response.h"
 
 namespace shell {
@@ -78,6 +79,9 @@ class Window : public std::enable_shared_from_this<Window> {
   // the close while it asks about unsaved changes); a page that does not answer within a few
   // seconds, or is not ready, does not keep the window open.
   void request_close();
+  // The page has stopped answering: offers to reload it (window_reload.cc). Shown once while
+  // it is open.
+  void offer_reload();
 
  private:
   // Each in the file named after its concern: page_router.cc, http_proxy.cc, asset_scheme.cc,
@@ -100,6 +104,8 @@ class Window : public std::enable_shared_from_this<Window> {
   // WebKit's own context menu keeps only the editing items (context_menu.cc).
   bool filter_context_menu(WebKitContextMenu* menu);
   void set_menu_item_enabled(const std::string& id, bool enabled);
+  // Ends the page's web process (whatever script holds it) and loads the interface again.
+  void reload_page();
 
   ShellConfig config_;
   commands::Context& context_;
@@ -134,6 +140,7 @@ class Window : public std::enable_shared_from_this<Window> {
     SchemeHandler handler;
   };
   std::vector<SchemeRoute> scheme_routes_;
+  std::unique_ptr<ReloadOffer> reload_offer_;
 };
 
 }  // namespace shell

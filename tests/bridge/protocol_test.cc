@@ -155,6 +155,50 @@ TEST(HandleLine, NoAnswerIsATimeoutAndALateAnswerReachesNoOtherRequest) {
   EXPECT_EQ(page.send(R"({"type":"eval","js":"x"})"), "\"fresh\"");
 }
 
+TEST(HandleLine, AfterATimeoutAProbeTellsAPageThatStillRunsFromOneThatIsStuck) {
+  struct Case {
+    const char* name;
+    bool page_runs_scripts;  // a script that never settles leaves it running; a loop does not
+    std::chrono::milliseconds probe;
+    const char* reply;
+    int told;               // how often `not_answering` is called
+    std::size_t scripts;    // the request's script, then the probe when there is one
+  };
+  const Case cases[] = {
+      {"stuck page", false, 100ms, R"({"error":"timeout: the page is not answering"})", 1, 2},
+      {"page still running", true, 100ms, R"({"error":"timeout"})", 0, 2},
+      {"no probe asked for", false, 0ms, R"({"error":"timeout"})", 0, 1},
+  };
+  for (const Case& c : cases) {
+    Answers answers;
+    std::vector<std::string> scripts;
+    std::vector<Answers::Deliver> held;  // kept alive: never answered
+    const Evaluate evaluate = [&](std::string script, Answers::Deliver deliver) {
+      const bool probe = script == kProbeScript;
+      scripts.push_back(std::move(script));
+      if (probe && c.page_runs_scripts) {
+        deliver("1");
+      } else {
+        held.push_back(std::move(deliver));
+      }
+    };
+    int told = 0;
+    const Patience patience{100ms, c.probe, [&] { ++told; }};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(handle_line(R"({"type":"eval","js":"while(true){}"})", evaluate, answers, patience),
+              c.reply)
+        << c.name;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms + (c.told ? c.probe : 0ms)) << c.name;
+    EXPECT_EQ(told, c.told) << c.name;
+    ASSERT_EQ(scripts.size(), c.scripts) << c.name;
+    if (c.scripts == 2) EXPECT_EQ(scripts[1], kProbeScript) << c.name;
+    EXPECT_EQ(answers.open_count(), 0u) << c.name;  // both requests are closed
+    // The message keeps the reply's shape and leads with the word clients match.
+    const auto v = nlohmann::json::parse(c.reply);
+    EXPECT_TRUE(v.at("error").get<std::string>().starts_with("timeout")) << c.name;
+  }
+}
+
 TEST(Answers, EachRequestTakesOnlyItsOwnAnswerWhateverTheOrder) {
   Answers answers;
   auto a = answers.open();

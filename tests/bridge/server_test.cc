@@ -128,6 +128,23 @@ TEST(Server, LogsListeningAndAnswersLinesInOrder) {
   EXPECT_EQ(c.line(), R"({"ok":true})");  // the connection stays open
 }
 
+TEST(Server, AStuckPageIsReportedAfterTheProbeAndTheConnectionGoesOn) {
+  std::atomic<int> told{0};
+  ServerOptions o;
+  o.probe_timeout = 100ms;
+  o.page_not_answering = [&] { ++told; };
+  Fixture f(std::move(o));
+  f.answer = false;
+  Client c(f.port());
+  c.send("{\"type\":\"eval\",\"js\":\"while(true){}\"}\n");
+  EXPECT_EQ(c.line(), R"({"error":"timeout: the page is not answering"})");
+  EXPECT_EQ(told, 1);
+  f.answer = true;
+  c.send("{\"type\":\"eval\",\"js\":\"return 1\"}\n");
+  EXPECT_EQ(c.line(), std::to_string(eval_script("return 1").size()));
+  EXPECT_EQ(told, 1);
+}
+
 TEST(Server, TimeoutThenTheNextRequestIsServed) {
   Fixture f;
   f.answer = false;

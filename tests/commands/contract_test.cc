@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "bridge/automation.h"
 #include "commands/save_document.h"
+#include "commands/session_memory.h"
 #include "commands/table.h"
 #include "commands/window_batch.h"
 #include "pdf_engine/model/json_value.h"
@@ -132,6 +133,9 @@ TEST(Contract, ReplyRecordsHoldWhatTheRepliesHold) {
   EXPECT_EQ(keys_of(status), record_keys("AutomationStatus"));
   expect_matches(saved, "SaveResult", "saved");
   expect_matches(status, "AutomationStatus", "status");
+  const auto session =
+      model::parse_json_strict(session::session_json(session::Session{"/a.pdf", "{}"}));
+  expect_matches(session, "WorkSession", "session");
 }
 
 TEST(Contract, StampBatchRepliesItsDeclaredOutcome) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "commands/library_test_support.h"
 
 namespace commands {
@@ -51,6 +53,8 @@ const std::map<std::string, Row> kContract = {
     {"tutorial_bridge_result", {{"data"}, Runs::Inline}},
     {"get_automation", {{}, Runs::Inline}},
     {"set_automation", {{"enabled"}, Runs::Inline}},
+    {"remember_session", {{"documentPath", "state"}, Runs::Inline}},
+    {"recall_session", {{}, Runs::Inline}},
 };
 
 TEST(Table, EveryRowMatchesTheContract) {
@@ -205,6 +209,21 @@ TEST(Table, AutomationInTheWindowGoesThroughItsSwitch) {
 
 namespace commands {
 namespace {
+
+TEST(Table, TheRememberedSessionComesBackAsItWasGiven) {
+  const std::string state = R"({"placed":[{"id":"a","x":1.5}],"page":2})";
+  const Reply kept = call("remember_session",
+                          nlohmann::json{{"documentPath", "/tmp/a.pdf"}, {"state", state}}.dump());
+  ASSERT_TRUE(kept.ok) << kept.text;
+  EXPECT_EQ(kept.text, "null");
+  const Reply back = call("recall_session", "{}");
+  ASSERT_TRUE(back.ok) << back.text;
+  EXPECT_EQ(nlohmann::json::parse(back.text),
+            (nlohmann::json{{"document_path", "/tmp/a.pdf"}, {"state", state}}));
+  // No document open any more: nothing to recall.
+  ASSERT_TRUE(call("remember_session", R"({"documentPath":"","state":"{}"})").ok);
+  EXPECT_EQ(call("recall_session", "{}").text, "null");
+}
 
 TEST(Table, GetPageAcceptsAnIntegerScaleAndRendersThroughTheTable) {
   if (!std::filesystem::exists(std::filesystem::path(VM_SOURCE_DIR) / "lib" / "libpdfium.so")) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "fixtures/pdf_fixtures.h"
 
 namespace {
 
@@ -195,6 +196,93 @@ TEST(Bridge, PageCannotLoadImagesFromTheWeb) {
       img.src = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7';
     });)");
   EXPECT_EQ(data, 1);
+}
+
+// xdotool on the test display; its output, trimmed. Empty when it failed.
+std::string xdotool(const std::string& args) {
+  std::string out;
+  const int rc = e2e::run("DISPLAY=" + e2e::shared_display().name() + " timeout 30 xdotool " + args, &out);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return rc == 0 ? out : std::string();
+}
+
+// The window offering to reload the page, found by its title (the first one); empty: none.
+std::string reload_offer_window(bool wait) {
+  const std::string id =
+      xdotool(std::string("search ") + (wait ? "--sync " : "") + "--onlyvisible --name '^Page Not Answering$'");
+  return id.substr(0, id.find('\n'));
+}
+
+// Polls a script in the page until it returns `expected` (at most about `limit`).
+bool eventually(const std::string& js, const Json& expected, std::chrono::seconds limit = 30s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto reply = app().client().request(Json{{"type", "eval"}, {"js", js}}.dump(), 20s);
+    if (reply && Json::parse(*reply, nullptr, false) == expected) return true;
+    std::this_thread::sleep_for(200ms);
+  }
+  return false;
+}
+
+// Last: the page is held by a script for a while and then loaded again.
+TEST(Bridge, AScriptThatNeverReturnsIsReportedAndReloadingKeepsTheDocumentAndItsStamps) {
+  const auto pdf = app().work_dir() / "held page.pdf";
+  fixtures::write_blank_pdf(pdf, 2);
+  app().eval("await window.__tutorial_open_file(" + Json(pdf.string()).dump() + "); return null");
+  ASSERT_TRUE(eventually("return document.querySelector('.page-image')?.naturalWidth > 0", true));
+  // A stamp placed from the keyboard (Enter on a palette card puts it in the middle of the page).
+  app().eval(
+      "const card = document.querySelector('[data-testid=\"stamp-void\"]');"
+      "card.focus();"
+      "card.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
+      "return null");
+  ASSERT_TRUE(eventually("return document.querySelectorAll('.stamp-overlay').length", 1));
+  const std::string stamp_id =
+      app().eval("return document.querySelector('[data-testid^=\"placed-stamp-\"]').dataset.testid");
+  // The page has remembered it in the core before anything holds it.
+  const auto remembered = [&] {
+    const Json s = app().invoke("recall_session");
+    return s.is_object() && s.at("document_path") == pdf.string() &&
+           s.at("state").get<std::string>().find(stamp_id.substr(std::string("placed-stamp-").size())) !=
+               std::string::npos;
+  };
+  for (int i = 0; i < 50 && !remembered(); i++) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(remembered());
+
+  e2e::Client c(app().port());
+  const auto hold = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.request(R"({"type":"eval","js":"while(true){}"})", 40s),
+              R"({"error":"timeout: the page is not answering"})");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 11500ms);  // the timeout, then the probe
+  };
+  hold();
+  // Declined: the offer goes, the bridge still answers, and the next stuck request offers again.
+  std::string offer = reload_offer_window(true);
+  ASSERT_FALSE(offer.empty()) << app().stderr_text();
+  xdotool("windowfocus --sync " + offer + " key Escape");
+  for (int i = 0; i < 50 && !reload_offer_window(false).empty(); i++) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(reload_offer_window(false), "");
+  EXPECT_EQ(c.request(R"({"type":"ping"})"), R"({"ok":true})");
+  hold();
+  offer = reload_offer_window(true);
+  ASSERT_FALSE(offer.empty()) << app().stderr_text();
+  // Reload (the button that has the focus).
+  xdotool("windowfocus --sync " + offer + " key Return");
+  for (int i = 0; i < 100 && app().stderr_text().find("[window] Reloading the page") == std::string::npos; i++) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_NE(app().stderr_text().find("[window] Reloading the page"), std::string::npos);
+  EXPECT_EQ(reload_offer_window(false), "");
+
+  // The new page answers, with the same document open and the same stamp placed on it.
+  app().wait_until_ready(60s);
+  EXPECT_TRUE(eventually("return document.querySelectorAll('.stamp-overlay').length", 1));
+  EXPECT_EQ(app().eval("return !!document.querySelector('[data-testid=" + Json(stamp_id).dump() + "]')"), true);
+  EXPECT_EQ(app().eval("return document.title.includes('held page.pdf')"), true);
+  EXPECT_TRUE(eventually("return document.querySelector('.page-image')?.naturalWidth > 0", true));
+  EXPECT_EQ(c.request(R"({"type":"eval","js":"return 6*7"})"), "42");
+  EXPECT_EQ(app().invoke("get_app_version"), "0.6.15");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ import { useAutomation } from "./useAutomation";
 import { stampsOfPage } from "./state";
 import { useDocumentFlow } from "./useDocumentFlow";
 import { useFrame } from "./useFrame";
+import { useSessionMemory } from "./useSessionMemory";
 import { runMenuCommand, useMenuCommands } from "./useMenuCommands";
 import { usePaletteDrag } from "./usePaletteDrag";
 import { useStampKeys } from "./useStampKeys";
@@ -61,6 +62,8 @@ export function AppFrame() {
   });
   const flow = useDocumentFlow(frame);
   useWindowSync(state);
+  // The document and placed stamps survive a reload of the page.
+  useSessionMemory(frame);
   useMenuCommands((command) =>
     runMenuCommand(command, flow, dispatch, frame.latest().doc !== null, () => frame.latest().selectedStampId),
   );

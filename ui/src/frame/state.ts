@@ -14,6 +14,7 @@ import { canRedo, canUndo, record, redo, undo, type History } from "./history";
 import { templateFields } from "../editor/fields";
 import { copiesOnPages, makePlacedStamp, moveStamp, removeStamp, type PlacedStamp } from "./placedStamps";
 import { readBackStamps } from "./readBackStamps";
+import { restoreWork, type RememberedWork } from "./sessionMemory";
 import { openWarning, type SignatureWarning } from "./signatureWarnings";
 
 export interface PendingPlacement {
@@ -108,6 +109,8 @@ export interface DropPoint {
 
 export type FrameAction =
   | { type: "loadDocument"; doc: DocumentInfo; readOnly?: boolean }
+  /** The document opened again after the page was reloaded, with the work remembered for it. */
+  | { type: "restoreSession"; doc: DocumentInfo; work: RememberedWork }
   | { type: "setBusy"; busy: boolean }
   | { type: "setStamps"; stamps: StampTemplate[] }
   | { type: "setPage"; page: number }
@@ -259,6 +262,8 @@ export function frameReducer(state: FrameState, action: FrameAction): FrameState
   switch (action.type) {
     case "loadDocument":
       return loadDocument(state, action.doc, action.readOnly ?? false);
+    case "restoreSession":
+      return restoreWork(loadDocument(state, action.doc, action.work.readOnly), action.doc, action.work);
     case "setBusy":
       return { ...state, busy: action.busy };
     case "setStamps":

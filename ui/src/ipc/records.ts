@@ -19,6 +19,7 @@ export type {
   StampTemplate,
   TextElement,
   AutomationStatus,
+  WorkSession,
 } from "@vellumark/contract";
 
 export type FieldValues = Record<string, string>;
