@@ -213,11 +213,18 @@ std::string reload_offer_window(bool wait) {
   return id.substr(0, id.find('\n'));
 }
 
-// Polls a script in the page until it returns `expected` (at most about `limit`).
-bool eventually(const std::string& js, const Json& expected, std::chrono::seconds limit = 30s) {
+// A script's answer on `c`, parsed (discarded when it is not JSON).
+Json eval_on(e2e::Client& c, const std::string& js) {
+  const auto reply = c.request(Json{{"type", "eval"}, {"js", js}}.dump(), 20s);
+  return reply ? Json::parse(*reply, nullptr, false) : Json(Json::value_t::discarded);
+}
+
+// Polls a script in the page on `c` until it returns `expected` (at most about `limit`).
+bool eventually(e2e::Client& c, const std::string& js, const Json& expected,
+                std::chrono::seconds limit = 30s) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
-    const auto reply = app().client().request(Json{{"type", "eval"}, {"js", js}}.dump(), 20s);
+    const auto reply = c.request(Json{{"type", "eval"}, {"js", js}}.dump(), 20s);
     if (reply && Json::parse(*reply, nullptr, false) == expected) return true;
     std::this_thread::sleep_for(200ms);
   }
@@ -226,22 +233,26 @@ bool eventually(const std::string& js, const Json& expected, std::chrono::second
 
 // Last: the page is held by a script for a while and then loaded again.
 TEST(Bridge, AScriptThatNeverReturnsIsReportedAndReloadingKeepsTheDocumentAndItsStamps) {
+  // Its own connection, busy all along: the shared one would be closed as idle while the page
+  // is held.
+  e2e::Client c(app().port());
   const auto pdf = app().work_dir() / "held page.pdf";
   fixtures::write_blank_pdf(pdf, 2);
-  app().eval("await window.__tutorial_open_file(" + Json(pdf.string()).dump() + "); return null");
-  ASSERT_TRUE(eventually("return document.querySelector('.page-image')?.naturalWidth > 0", true));
+  eval_on(c, "await window.__tutorial_open_file(" + Json(pdf.string()).dump() + "); return null");
+  ASSERT_TRUE(eventually(c, "return document.querySelector('.page-image')?.naturalWidth > 0", true));
   // A stamp placed from the keyboard (Enter on a palette card puts it in the middle of the page).
-  app().eval(
+  eval_on(c,
       "const card = document.querySelector('[data-testid=\"stamp-void\"]');"
       "card.focus();"
       "card.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
       "return null");
-  ASSERT_TRUE(eventually("return document.querySelectorAll('.stamp-overlay').length", 1));
+  ASSERT_TRUE(eventually(c, "return document.querySelectorAll('.stamp-overlay').length", 1));
   const std::string stamp_id =
-      app().eval("return document.querySelector('[data-testid^=\"placed-stamp-\"]').dataset.testid");
+      eval_on(c, "return document.querySelector('[data-testid^=\"placed-stamp-\"]').dataset.testid");
   // The page has remembered it in the core before anything holds it.
   const auto remembered = [&] {
-    const Json s = app().invoke("recall_session");
+    const auto reply = c.request(R"({"type":"invoke","command":"recall_session"})");
+    const Json s = reply ? Json::parse(*reply, nullptr, false) : Json();
     return s.is_object() && s.at("document_path") == pdf.string() &&
            s.at("state").get<std::string>().find(stamp_id.substr(std::string("placed-stamp-").size())) !=
                std::string::npos;
@@ -249,7 +260,6 @@ TEST(Bridge, AScriptThatNeverReturnsIsReportedAndReloadingKeepsTheDocumentAndIts
   for (int i = 0; i < 50 && !remembered(); i++) std::this_thread::sleep_for(100ms);
   ASSERT_TRUE(remembered());
 
-  e2e::Client c(app().port());
   const auto hold = [&] {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(c.request(R"({"type":"eval","js":"while(true){}"})", 40s),
@@ -277,12 +287,12 @@ TEST(Bridge, AScriptThatNeverReturnsIsReportedAndReloadingKeepsTheDocumentAndIts
 
   // The new page answers, with the same document open and the same stamp placed on it.
   app().wait_until_ready(60s);
-  EXPECT_TRUE(eventually("return document.querySelectorAll('.stamp-overlay').length", 1));
-  EXPECT_EQ(app().eval("return !!document.querySelector('[data-testid=" + Json(stamp_id).dump() + "]')"), true);
-  EXPECT_EQ(app().eval("return document.title.includes('held page.pdf')"), true);
-  EXPECT_TRUE(eventually("return document.querySelector('.page-image')?.naturalWidth > 0", true));
+  EXPECT_TRUE(eventually(c, "return document.querySelectorAll('.stamp-overlay').length", 1));
+  EXPECT_EQ(eval_on(c, "return !!document.querySelector('[data-testid=" + Json(stamp_id).dump() + "]')"), true);
+  EXPECT_EQ(eval_on(c, "return document.title.includes('held page.pdf')"), true);
+  EXPECT_TRUE(eventually(c, "return document.querySelector('.page-image')?.naturalWidth > 0", true));
   EXPECT_EQ(c.request(R"({"type":"eval","js":"return 6*7"})"), "42");
-  EXPECT_EQ(app().invoke("get_app_version"), "0.6.15");
+  EXPECT_EQ(c.request(R"({"type":"invoke","command":"get_app_version"})"), "\"0.6.15\"");
 }
 
 }  // namespace
