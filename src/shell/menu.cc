@@ -1,6 +1,6 @@
 // The native menu bar and what its items do. Document items reach the page as "menu-<action>"
-// events; the page enables Undo, Redo, Duplicate to Pages and the save items (window_ops.cc,
-// "menu_state").
+// events; the page enables Undo, Redo, Duplicate to Pages, the selected stamp's size and turn
+// items and the save items (window_ops.cc, "menu_state").
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -27,10 +27,12 @@ struct MenuEntry {
   Accel accel = {};
   const char* id = nullptr;  // recorded for enabling from the page
   Accel extra = {};          // a second, unlisted shortcut
+  Accel shown = {};          // a key the page handles itself: listed, not bound here
 };
 
 constexpr auto kCtrl = GDK_CONTROL_MASK;
 constexpr auto kCtrlShift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+constexpr auto kAlt = GDK_MOD1_MASK;
 
 GtkWidget* add_menu(GtkWidget* bar, GtkAccelGroup* accel, Window& window, const char* title,
                     std::initializer_list<MenuEntry> entries,
@@ -48,6 +50,11 @@ GtkWidget* add_menu(GtkWidget* bar, GtkAccelGroup* accel, Window& window, const 
     }
     if (e.extra.key) {
       gtk_widget_add_accelerator(item, "activate", accel, e.extra.key, e.extra.mods, GtkAccelFlags(0));
+    }
+    if (e.shown.key) {
+      if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); label && GTK_IS_ACCEL_LABEL(label)) {
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), e.shown.key, e.shown.mods);
+      }
     }
     g_object_set_data(G_OBJECT(item), "vm-action", reinterpret_cast<gpointer>(e.action));
     g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* it, gpointer w) {
@@ -135,6 +142,15 @@ void Window::build_menu() {
             {nullptr, nullptr},
             {"_Duplicate to Pages…", [](Window& w) { w.emit("menu-duplicate"); }, {GDK_KEY_d, kCtrl},
              "duplicate"},
+            // The selected stamp has these keys while it has the focus; the items do one step.
+            {"Make Stamp _Larger", [](Window& w) { w.emit("menu-stamp-larger"); }, {}, "stamp-larger", {},
+             {GDK_KEY_Up, kAlt}},
+            {"Make Stamp S_maller", [](Window& w) { w.emit("menu-stamp-smaller"); }, {}, "stamp-smaller", {},
+             {GDK_KEY_Down, kAlt}},
+            {"Turn Stamp Ri_ght", [](Window& w) { w.emit("menu-stamp-turn-right"); }, {}, "stamp-turn-right", {},
+             {GDK_KEY_Right, kAlt}},
+            {"Turn Stamp Le_ft", [](Window& w) { w.emit("menu-stamp-turn-left"); }, {}, "stamp-turn-left", {},
+             {GDK_KEY_Left, kAlt}},
             {nullptr, nullptr},
             {"Cu_t", [](Window& w) { editing(w, WEBKIT_EDITING_COMMAND_CUT); }},
             {"_Copy", [](Window& w) { editing(w, WEBKIT_EDITING_COMMAND_COPY); }},
@@ -170,7 +186,8 @@ void Window::build_menu() {
              }}},
            menu_items_);
   // Until the page says otherwise: nothing to undo, no document to save.
-  for (const char* id : {"undo", "redo", "duplicate", "save", "save-as", "flatten"}) {
+  for (const char* id : {"undo", "redo", "duplicate", "stamp-larger", "stamp-smaller", "stamp-turn-right",
+                         "stamp-turn-left", "save", "save-as", "flatten"}) {
     set_menu_item_enabled(id, false);
   }
   gtk_box_pack_start(GTK_BOX(box_), bar, FALSE, FALSE, 0);

@@ -76,6 +76,9 @@ void Window::on_window_op(const std::string& action, const std::string& data_jso
     set_menu_item_enabled("undo", flag("undo"));
     set_menu_item_enabled("redo", flag("redo"));
     set_menu_item_enabled("duplicate", flag("duplicate"));
+    for (const char* id : {"stamp-larger", "stamp-smaller", "stamp-turn-right", "stamp-turn-left"}) {
+      set_menu_item_enabled(id, flag("reshape"));
+    }
     for (const char* id : {"save", "save-as", "flatten", "stamp-others"}) {
       set_menu_item_enabled(id, flag("save"));
     }

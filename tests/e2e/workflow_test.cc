@@ -4,7 +4,7 @@
 // in a right-click menu, Ctrl+O (a file that fails named in the message), Open Recent, Ctrl+Q
 // asking before unsaved stamps are lost, a selected stamp resized and turned by its handles and
 // by the keyboard and let go by a click beside it, and Enter at once in the field values dialog.
-// Screenshots of the question, the File menu and a selected stamp go to tests/output/.
+// Screenshots of the question, the File and Edit menus and a selected stamp go to tests/output/.
 #include <gtest/gtest.h>
 
 #include <qpdf/QPDF.hh>
@@ -666,6 +666,18 @@ TEST(Workflow, TheKeyboardResizesAndTurnsASelectedStampAndAClickBesideItLetsItGo
   xdotool("key ctrl+shift+z ctrl+shift+z");
   ASSERT_TRUE(wait_until(turn + " === 'rotate(15deg)'"));
   EXPECT_NEAR(shown_stamp().width, grown, 0.01);
+
+  // The Edit menu lists the keys beside its size and turn items; kept as a picture.
+  xdotool("key F10");
+  std::this_thread::sleep_for(300ms);
+  xdotool("key Right");
+  std::this_thread::sleep_for(500ms);
+  screenshot("workflow_edit_menu.png");
+  xdotool("key Escape");
+  std::this_thread::sleep_for(200ms);
+  xdotool("key Escape");  // the menu bar, or else the stamp: let go (selected again below)
+  focus_window();
+  click(o, ".stamp-overlay");
 
   // A click on the page beside the stamp: no longer selected, no handles; the stamp stays.
   ASSERT_TRUE(wait_for(".stamp-overlay.selected"));

@@ -11,6 +11,8 @@ export type MenuCommand =
   | { kind: "undo" }
   | { kind: "redo" }
   | { kind: "duplicate" }
+  /** One size or turn step of the selected stamp. */
+  | { kind: "reshape"; what: "resize" | "turn"; step: 1 | -1 }
   | { kind: "contactSupport" };
 
 export const MENU_EVENTS = [
@@ -24,6 +26,10 @@ export const MENU_EVENTS = [
   "menu-undo",
   "menu-redo",
   "menu-duplicate",
+  "menu-stamp-larger",
+  "menu-stamp-smaller",
+  "menu-stamp-turn-right",
+  "menu-stamp-turn-left",
   "menu-contact-support",
 ] as const;
 
@@ -53,6 +59,14 @@ export function menuCommand(event: MenuEvent, payload: unknown): MenuCommand | n
       return { kind: "redo" };
     case "menu-duplicate":
       return { kind: "duplicate" };
+    case "menu-stamp-larger":
+      return { kind: "reshape", what: "resize", step: 1 };
+    case "menu-stamp-smaller":
+      return { kind: "reshape", what: "resize", step: -1 };
+    case "menu-stamp-turn-right":
+      return { kind: "reshape", what: "turn", step: 1 };
+    case "menu-stamp-turn-left":
+      return { kind: "reshape", what: "turn", step: -1 };
     case "menu-contact-support":
       return { kind: "contactSupport" };
   }

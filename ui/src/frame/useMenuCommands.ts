@@ -45,6 +45,14 @@ export function runMenuCommand(
       if (id) dispatch({ type: "askDuplicate", id });
       return;
     }
+    case "reshape": {
+      // A size or turn step of the selected stamp (the items are off without one).
+      const id = selectedStampId();
+      if (!id) return;
+      const type = command.what === "resize" ? "resizeStampBy" : "turnStampBy";
+      dispatch({ type, id, step: command.step, large: false });
+      return;
+    }
     case "contactSupport":
       dispatch({ type: "setFeedbackOpen", open: true });
       return;

@@ -16,7 +16,8 @@ export function useWindowSync(state: FrameState): void {
   const redo = redoAvailable(state);
   const save = path !== null && !state.readOnly && !state.busy;
   const duplicate = state.selectedStampId !== null && !state.readOnly && (state.doc?.page_count ?? 0) > 1;
+  const reshape = state.selectedStampId !== null && !state.readOnly;
   useEffect(() => {
-    windowOp({ action: "menu_state", data: { undo, redo, save, duplicate, close: true } });
-  }, [undo, redo, save, duplicate]);
+    windowOp({ action: "menu_state", data: { undo, redo, save, duplicate, reshape, close: true } });
+  }, [undo, redo, save, duplicate, reshape]);
 }

@@ -1,3 +1,4 @@
+import { useEffect, useRef } from "react";
 import type { PlacedStamp } from "../frame/placedStamps";
 import { templateOfStamp } from "../frame/placedStamps";
 import { defaultElements } from "../preview/defaults";
@@ -34,10 +35,18 @@ export interface StampOverlayProps {
 export function StampOverlay(props: StampOverlayProps) {
   const { stamp, pageHeight, zoom, selected, onPress, onDelete, onKey, onRefill, onHandlePress, onSelect } = props;
   const box = overlayBox(stamp, pageHeight, zoom);
+  const own = useRef<HTMLDivElement>(null);
+  // A stamp selected while nothing else has the focus (just placed by a click, say) takes it,
+  // so its keys work at once; a control or input that has the focus keeps it.
+  useEffect(() => {
+    const active = document.activeElement;
+    if (selected && (active === null || active === document.body)) own.current?.focus({ preventScroll: true });
+  }, [selected]);
   const elements =
     stamp.elements && stamp.elements.length > 0 ? stamp.elements : defaultElements(templateOfStamp(stamp));
   return (
     <div
+      ref={own}
       className={selected ? "stamp-overlay selected" : "stamp-overlay"}
       data-testid={`placed-stamp-${stamp.id}`}
       tabIndex={0}

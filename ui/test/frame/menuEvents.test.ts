@@ -15,6 +15,10 @@ describe("menu events", () => {
     ["menu-undo", undefined, { kind: "undo" }],
     ["menu-redo", undefined, { kind: "redo" }],
     ["menu-duplicate", undefined, { kind: "duplicate" }],
+    ["menu-stamp-larger", undefined, { kind: "reshape", what: "resize", step: 1 }],
+    ["menu-stamp-smaller", undefined, { kind: "reshape", what: "resize", step: -1 }],
+    ["menu-stamp-turn-right", undefined, { kind: "reshape", what: "turn", step: 1 }],
+    ["menu-stamp-turn-left", undefined, { kind: "reshape", what: "turn", step: -1 }],
     ["menu-contact-support", undefined, { kind: "contactSupport" }],
   ] as const)("%s %j", (event, payload, command) => {
     expect(menuCommand(event, payload)).toEqual(command);

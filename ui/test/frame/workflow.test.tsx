@@ -300,6 +300,27 @@ describe("a selected stamp's handles and its menu", () => {
     }
   });
 
+  it("a stamp placed by a click takes the keys at once; the Edit menu's items do one step each", async () => {
+    setup();
+    await openWithStamps(1);
+    expect(document.activeElement).toBe(overlay());
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowUp", altKey: true, shiftKey: true });
+    expect(overlay().style.width).toBe(`${200 * 1.1}px`);
+    const menuState = () =>
+      native!.windowOps.mock.calls.filter((c) => c[0] === "menu_state").pop()?.[1] as Record<string, boolean>;
+    expect(menuState()).toMatchObject({ reshape: true });
+    await act(async () => native!.emit("menu-stamp-turn-left"));
+    expect(overlay().style.transform).toBe("rotate(-1deg)");
+    await act(async () => native!.emit("menu-stamp-smaller"));
+    expect(parseFloat(overlay().style.width)).toBeCloseTo((200 * 1.1) / 1.01, 6);
+    await act(async () => native!.emit("menu-undo"));
+    expect(overlay().style.width).toBe(`${200 * 1.1}px`);
+    fireEvent.keyDown(overlay(), { key: "Escape" });
+    expect(menuState()).toMatchObject({ reshape: false });
+    await act(async () => native!.emit("menu-stamp-larger")); // nothing selected: nothing changes
+    expect(overlay().style.width).toBe(`${200 * 1.1}px`);
+  });
+
   it("the handles tell their keys", async () => {
     setup();
     await openWithStamps(1);
