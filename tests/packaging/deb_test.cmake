@@ -44,11 +44,12 @@ if(NOT rc EQUAL 0 OR out MATCHES "(^|\n)E: ")
 endif()
 
 # Control fields: the dependencies come from the binaries (the C library, the window toolkit
-# the window module links, the PDF library of the executable).
+# the window module links, the text libraries of the text module) and the package's own list
+# (GnuTLS, loaded on first use for qpdf's crypto; qpdf itself is linked in).
 execute_process(COMMAND dpkg-deb --field "${deb}" Package Version Architecture Depends
                 RESULT_VARIABLE rc OUTPUT_VARIABLE fields)
 foreach(want "Package: vellumark" "Version: 0.6.15" "Depends: .*libc6 " "libgtk-3-0"
-             "libwebkit2gtk-4.1-0" "libqpdf")
+             "libwebkit2gtk-4.1-0" "libharfbuzz0b" "libgnutls30")
   if(NOT fields MATCHES "${want}")
     fail("the package's control fields lack ${want}:\n${fields}")
   endif()

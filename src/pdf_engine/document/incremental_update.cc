@@ -21,6 +21,7 @@
 
 #include "pdf_engine/error.h"
 #include "util/atomic_file.h"
+#include "util/md5.h"
 
 namespace pdf_engine::document {
 namespace {
@@ -114,16 +115,6 @@ std::string deflate(const std::string& data) {
   flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
   flate.finish();
   return out;
-}
-
-std::string md5(const std::string& data) {
-  auto impl = QPDFCryptoProvider::getImpl();
-  impl->MD5_init();
-  impl->MD5_update(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-  impl->MD5_finalize();
-  unsigned char digest[16];
-  impl->MD5_digest(digest);
-  return std::string(reinterpret_cast<char*>(digest), sizeof digest);
 }
 
 std::string ref_text(int objid, int gen) {
@@ -555,7 +546,7 @@ std::string IncrementalUpdate::update_bytes(int64_t source_size) {
   if (id.isArray() && id.getArrayNItems() >= 1 && id.getArrayItem(0).isString()) {
     first_id = id.getArrayItem(0).getStringValue();
   }
-  const std::string second_id = md5(first_id + std::to_string(source_size) + out);
+  const std::string second_id = util::md5(first_id + std::to_string(source_size) + out);
   if (first_id.empty()) first_id = second_id;
   keys += "/ID [" + QPDFObjectHandle::newString(first_id).unparse() + " " +
           QPDFObjectHandle::newString(second_id).unparse() + "] ";

@@ -8,9 +8,10 @@
 //   and thread-safely, and never unmapped. A missing or unusable module is an EngineError
 //   ("Failed to load fonts: " + the reason); the failure is kept, so later calls give the same
 //   reason without searching again.
-// - The module is self-contained: it binds to no symbol of the program that loads it (it links
-//   the text code and its few helpers itself and exports only its entry point), so test
-//   programs load it as the executable does.
+// - The module links the text code and its few helpers itself and exports only its entry
+//   point. Of the program that loads it, it uses only qpdf (the executable's static copy, which
+//   it exports, or a test program's shared library), so one copy of qpdf handles a document
+//   and test programs load the module as the executable does.
 #pragma once
 
 #include <map>
