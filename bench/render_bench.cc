@@ -164,9 +164,12 @@ void bench_kept(const std::string& label, const fs::path& pdf, uint64_t flip_fro
   const double poppler = median_ms(runs, [&] {
     run_or_die("pdftoppm -r 72 -f 2 -l 2 -png " + quote(pdf) + " " + quote(scratch / "out"));
   });
-  std::printf("%-34s %9.1f %9.1f %9.1f %9.1f %9.1f %7.2fx\n", label.c_str(), median(open_ms),
-              median(first_ms), median(flip_ms), median(thumb_ms), poppler,
-              median(flip_ms) / poppler);
+  const double mupdf = median_ms(runs, [&] {
+    run_or_die("mutool draw -q -r 72 -o " + quote(scratch / "out.png") + " " + quote(pdf) + " 2");
+  });
+  std::printf("%-34s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %7.2fx %7.2fx\n", label.c_str(),
+              median(open_ms), median(first_ms), median(flip_ms), median(thumb_ms), poppler, mupdf,
+              median(open_ms) / poppler, median(flip_ms) / poppler);
 }
 
 }  // namespace
@@ -196,13 +199,22 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nkept document (render service): ms, median; flip = the next page at scale 1,\n"
-              "pdftoppm = page 2 at -r 72 (a whole process: load, parse, render, write);\n"
+              "pdftoppm, mutool = page 2 at -r 72 (a whole process: load, parse, render, write);\n"
               "goals: page 1 within 300 ms of the open returning, a flip within 100 ms\n");
-  std::printf("%-34s %9s %9s %9s %9s %9s %8s\n", "document", "open", "page 1", "flip",
-              "thumbnail", "pdftoppm", "flip/pp");
+  std::printf("%-34s %9s %9s %9s %9s %9s %9s %8s %8s\n", "document", "open", "page 1", "flip",
+              "thumbnail", "pdftoppm", "mutool", "open/pp", "flip/pp");
   if (fs::exists(typical)) bench_kept("reportlab user guide", typical, 1, 9, scratch);
   if (fs::exists(text)) bench_kept("libtasn1 manual", text, 9, 9, scratch);
   bench_kept("2,000-page document", long_pdf, 1499, 9, scratch);
+  // A real document of many pages: the guide repeated to 2,010 pages (the viewer's timing test
+  // opens the same).
+  if (fs::exists(typical)) {
+    const fs::path repeated = scratch / "guide-2010.pdf";
+    std::string command = "qpdf --empty --pages";
+    for (int i = 0; i < 15; ++i) command += " " + quote(typical) + " 1-z";
+    run_or_die(command + " -- " + quote(repeated) + "; [ $? -ne 2 ]");  // 3: warnings only
+    bench_kept("reportlab guide x15 (2,010 pages)", repeated, 1499, 9, scratch);
+  }
 
   const fs::path small_pdf = scratch / "3-pages.pdf";
   make_long_document(small_pdf, 3);
