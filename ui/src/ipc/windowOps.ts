@@ -16,6 +16,8 @@ export interface MenuState {
   redo: boolean;
   /** Duplicate to Pages…: a stamp is selected. */
   duplicate: boolean;
+  /** The selected stamp's size and turn items: a stamp is selected and may change. */
+  reshape: boolean;
   save: boolean;
   close: boolean;
 }
