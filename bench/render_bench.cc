@@ -165,7 +165,7 @@ void bench_kept(const std::string& label, const fs::path& pdf, uint64_t flip_fro
     run_or_die("pdftoppm -r 72 -f 2 -l 2 -png " + quote(pdf) + " " + quote(scratch / "out"));
   });
   const double mupdf = median_ms(runs, [&] {
-    run_or_die("mutool draw -q -r 72 -o " + quote(scratch / "out.png") + " " + quote(pdf) + " 2");
+    run_or_die("mutool draw -q -r 72 -o " + quote(scratch / "out.png") + " " + quote(pdf) + " 2 2>/dev/null");
   });
   std::printf("%-34s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %7.2fx %7.2fx\n", label.c_str(),
               median(open_ms), median(first_ms), median(flip_ms), median(thumb_ms), poppler, mupdf,
