@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <qpdf/QPDF.hh>
 
+#include "app/product.h"
 #include "cli/run_vellumark.h"
 #include "fixtures/pdf_fixtures.h"
 #include "util/atomic_file.h"
@@ -40,7 +41,7 @@ TEST(CliHelp, HelpAndVersion) {
   EXPECT_EQ(help.err, "");
   const Result version = vellumark("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "0.6.15\n");
+  EXPECT_EQ(version.out, std::string(VM_PRODUCT_VERSION) + "\n");
 }
 
 TEST(CliStamp, WritesOneOutputOrAFolderAndPrintsThePaths) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/product.h"
 #include "commands/library_test_support.h"
 
 namespace commands {
@@ -96,7 +97,7 @@ TEST(Table, GetAppVersionIgnoresWhateverItIsGiven) {
   for (std::string_view args : {"{}", "null", "[1,2]", R"({"x":1,"y":[true]})", "not json"}) {
     const Reply r = call("get_app_version", args);
     EXPECT_TRUE(r.ok) << args;
-    EXPECT_EQ(r.text, "\"0.6.15\"") << args;
+    EXPECT_EQ(r.text, "\"" VM_PRODUCT_VERSION "\"") << args;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/product.h"
 #include "e2e/harness.h"
 #include "fixtures/pdf_fixtures.h"
 
@@ -61,7 +62,7 @@ TEST(Bridge, ErrorRepliesOfTheProtocolAreJsonAndKeepTheConnection) {
 
 TEST(Bridge, InvokeGoesThroughThePageAndReportsCommandErrors) {
   EXPECT_EQ(app().client().request(R"({"type":"invoke","command":"get_app_version"})"),
-            "\"0.6.15\"");
+            "\"" VM_PRODUCT_VERSION "\"");
   EXPECT_EQ(app().invoke("Get_App_Version"),
             (Json{{"__error", "Unknown command: Get_App_Version"}}));
   const Json bad = app().invoke("get_page", {{"path", "x.pdf"}, {"pageIndex", -1}, {"scale", 1}});

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "app/product.h"
 #include "e2e/harness.h"
 #include "fixtures/pdf_fixtures.h"
 
@@ -57,7 +58,7 @@ TEST(Commands, LibraryCommandsRoundTrip) {
   EXPECT_EQ(app().invoke("get_stamps"), stamps);
   EXPECT_EQ(app().invoke("save_field_values", {{"values", {{"name", "Ann"}}}}), (Json{{"ok", true}}));
   EXPECT_EQ(app().invoke("get_field_values"), (Json{{"name", "Ann"}}));
-  EXPECT_EQ(app().invoke("get_app_version", {{"anything", 1}}), "0.6.15");
+  EXPECT_EQ(app().invoke("get_app_version", {{"anything", 1}}), VM_PRODUCT_VERSION);
 }
 
 TEST(Commands, DocumentsOpenByPathAndRender) {

@@ -4,8 +4,8 @@
 # it carries, then unpacks it into a temporary root and runs the command line from there, from
 # a directory that holds nothing of the project.
 #
-#   cmake -DBUILD_DIR=... -DPDF=one_page.pdf -DSITE_URL=... -DLINTIAN=... -DAPPSTREAMCLI=...
-#         -DDESKTOP_FILE_VALIDATE=... -DQPDF=... -P deb_test.cmake
+#   cmake -DBUILD_DIR=... -DPDF=one_page.pdf -DVERSION=... -DSITE_URL=... -DLINTIAN=...
+#         -DAPPSTREAMCLI=... -DDESKTOP_FILE_VALIDATE=... -DQPDF=... -P deb_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(tmp_base "$ENV{TMPDIR}")
@@ -48,7 +48,7 @@ endif()
 # (GnuTLS, loaded on first use for qpdf's crypto; qpdf itself is linked in).
 execute_process(COMMAND dpkg-deb --field "${deb}" Package Version Architecture Depends
                 RESULT_VARIABLE rc OUTPUT_VARIABLE fields)
-foreach(want "Package: vellumark" "Version: 0.6.15" "Depends: .*libc6 " "libgtk-3-0"
+foreach(want "Package: vellumark" "Version: ${VERSION}" "Depends: .*libc6 " "libgtk-3-0"
              "libwebkit2gtk-4.1-0" "libharfbuzz0b" "libgnutls30")
   if(NOT fields MATCHES "${want}")
     fail("the package's control fields lack ${want}:\n${fields}")
@@ -105,7 +105,7 @@ function(run_unpacked out_rc out_stdout out_stderr)
 endfunction()
 
 run_unpacked(rc stdout stderr --version)
-if(NOT rc EQUAL 0 OR NOT stdout STREQUAL "0.6.15\n")
+if(NOT rc EQUAL 0 OR NOT stdout STREQUAL "${VERSION}\n")
   fail("vellumark --version (${rc}): ${stdout}${stderr}")
 endif()
 run_unpacked(rc stdout stderr templates list)
