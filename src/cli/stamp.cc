@@ -14,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -25,7 +26,9 @@
 #include "commands/batch_jobs.h"
 #include "commands/stamp_looks.h"
 #include "pdf_engine/model/json.h"
+#include "pdf_engine/model/limits.h"
 #include "util/atomic_file.h"
+#include "util/file_input.h"
 #include "util/utf8.h"
 
 namespace cli {
@@ -171,10 +174,15 @@ int cmd_stamp(const Args& args, std::ostream& out, std::ostream& err) {
   }
   std::vector<pdf_engine::model::SaveStamp> stamps;
   try {
-    stamps = pdf_engine::model::save_stamps_from_json(util::read_file(*o.stamps));
+    util::FileInput file(*o.stamps);  // read in pieces: a list refused at a limit is never held whole
+    std::istream in(&file);
+    stamps = pdf_engine::model::save_stamps_from_json(in);
     commands::looks::complete_looks(stamps);
   } catch (const util::FileError& e) {
     err << "Failed to read stamps: " << e.what() << "\n";
+    return 1;
+  } catch (const pdf_engine::model::TooMuchToStamp& e) {
+    err << e.what() << "\n";  // refused as the stamps themselves would be
     return 1;
   } catch (const std::exception& e) {
     err << "Invalid stamps: " << e.what() << "\n";

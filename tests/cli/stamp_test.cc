@@ -83,6 +83,12 @@ TEST(CliStamp, ErrorsGoToStandardErrorWithNonZeroStatus) {
   fixtures::TempDir dir;
   util::write_file_atomic(dir / "stamps.json", kStamps);
   util::write_file_atomic(dir / "dup.json", R"([{"template_id":"a","template_id":"b"}])");
+  // Past the limit of stamps per save, followed by text that is not JSON: refused where the
+  // limit is passed, before the rest is read.
+  std::string many = "[";
+  for (int i = 0; i <= 10'000; ++i) many += "{},";
+  util::write_file_atomic(dir / "many.json", many + " not JSON");
+  fs::create_directories(dir / "folder.json");
   util::write_file_atomic(dir / "not.pdf", "hello");
   fixtures::write_blank_pdf(dir / "a.pdf");
   const std::string stamps = " --stamps " + q(dir / "stamps.json");
@@ -109,6 +115,10 @@ TEST(CliStamp, ErrorsGoToStandardErrorWithNonZeroStatus) {
        "Failed to read stamps: No such file or directory\n"},
       {"stamp --stamps " + q(dir / "dup.json") + " --output " + q(dir / "o.pdf") + " " + q(dir / "a.pdf"), 1,
        "Invalid stamps: duplicate field `template_id`\n"},
+      {"stamp --stamps " + q(dir / "many.json") + " --output " + q(dir / "o.pdf") + " " + q(dir / "a.pdf"), 1,
+       "Too much to stamp: more than 10000 stamps; at most 10000 can be placed at once\n"},
+      {"stamp --stamps " + q(dir / "folder.json") + " --output " + q(dir / "o.pdf") + " " + q(dir / "a.pdf"), 1,
+       "Failed to read stamps: Is a directory\n"},
       {"stamp" + stamps + " --output " + q(dir / "o.pdf") + " " + q(dir / "not.pdf"), 1, "Failed to load PDF: "},
   };
   for (const auto& c : cases) {

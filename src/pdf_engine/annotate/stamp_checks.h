@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pdf_engine/model/limits.h"
 #include "pdf_engine/model/stamp.h"
 
 namespace pdf_engine::annotate {
@@ -13,13 +14,12 @@ namespace pdf_engine::annotate {
 // allows), so a stamp can never make a page's annotation absurd or non-finite.
 inline constexpr double kMaxStampSide = 14400;
 
-// Limits on the work one save may ask for, far beyond any real stamp; checked before any work
-// starts, so a hostile stamps file is refused at once instead of exhausting time or memory.
-inline constexpr std::size_t kMaxStampsPerSave = 10'000;
-inline constexpr std::size_t kMaxFieldsPerStamp = 1'000;
-inline constexpr std::size_t kMaxElementsPerSave = 100'000;
-inline constexpr std::size_t kMaxTextBytes = 10'000;  // one text after placeholders are filled
-inline constexpr uint64_t kMaxImagePixelsPerSave = 64'000'000;  // all decoded pictures
+// Limits on the work one save may ask for (model/limits.h).
+using model::kMaxElementsPerSave;
+using model::kMaxFieldsPerStamp;
+using model::kMaxImagePixelsPerSave;
+using model::kMaxStampsPerSave;
+using model::kMaxTextBytes;
 
 // Throws EngineError("Invalid stamp: ...") naming the first stamp (counted from 1, with its
 // template name) whose width or height is not in (0, 14400] points, or whose x, y or rotation

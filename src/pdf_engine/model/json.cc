@@ -1,7 +1,11 @@
 #include <cmath>
+#include <istream>
 #include <set>
+#include <utility>
 
 #include "pdf_engine/model/json_value.h"
+#include "pdf_engine/model/limits.h"
+#include "pdf_engine/model/stamp_budget.h"
 
 namespace pdf_engine::model {
 namespace {
@@ -96,7 +100,35 @@ Json number(double d) { return std::isfinite(d) ? Json(d) : Json(nullptr); }
 
 }  // namespace
 
-Json parse_json_strict(std::string_view text) {
+namespace {
+
+// Hands the structure of a text to a budget without building anything: a text past its limits
+// costs what reading up to that point costs, whatever its length. Syntax errors end the scan
+// quietly; the reading that follows reports them.
+class BudgetScan : public nlohmann::json_sax<Json> {
+ public:
+  explicit BudgetScan(StampBudget& budget) : budget_(budget) {}
+  bool null() override { return budget_.value(), true; }
+  bool boolean(bool) override { return budget_.value(), true; }
+  bool number_integer(number_integer_t) override { return budget_.value(), true; }
+  bool number_unsigned(number_unsigned_t) override { return budget_.value(), true; }
+  bool number_float(number_float_t, const string_t&) override { return budget_.value(), true; }
+  bool string(string_t&) override { return budget_.value(), true; }
+  bool binary(binary_t&) override { return budget_.value(), true; }
+  bool start_object(std::size_t) override { return budget_.open(false), true; }
+  bool key(string_t& k) override { return budget_.key(k), true; }
+  bool end_object() override { return budget_.close(), true; }
+  bool start_array(std::size_t) override { return budget_.open(true), true; }
+  bool end_array() override { return budget_.close(), true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  StampBudget& budget_;
+};
+
+// Parses `in` (text, or a stream) with the checks of parse_json_strict.
+template <class... Input>
+Json parse_checked(Input&&... in) {
   // One set of seen keys per open object; a key seen twice fails the read. Nesting is limited:
   // the reader copies values recursively, so a hostile text nested a million levels deep would
   // otherwise exhaust the stack. No record comes anywhere near the limit.
@@ -133,10 +165,32 @@ Json parse_json_strict(std::string_view text) {
     return true;
   };
   try {
-    return Json::parse(text.begin(), text.end(), cb);
+    return Json::parse(std::forward<Input>(in)..., cb);
   } catch (const nlohmann::json::exception& e) {
     throw JsonError(e.what());
   }
+}
+
+}  // namespace
+
+Json parse_json_strict(std::string_view text, StampBudget* budget) {
+  if (budget) {
+    BudgetScan scan(*budget);
+    Json::sax_parse(text.begin(), text.end(), &scan);
+  }
+  return parse_checked(text.begin(), text.end());
+}
+
+Json parse_json_strict(std::istream& in, StampBudget* budget) {
+  if (budget) {
+    const auto start = in.tellg();
+    BudgetScan scan(*budget);
+    Json::sax_parse(in, &scan);
+    in.clear();
+    in.seekg(start);
+    if (start == std::istream::pos_type(-1) || !in) fail("the text cannot be read a second time");
+  }
+  return parse_checked(in);
 }
 
 std::string dump(const Json& v, Layout layout) {
@@ -247,6 +301,10 @@ SaveStamp save_stamp_from_value(const Json& v) {
 
 std::vector<SaveStamp> save_stamps_from_value(const Json& v) {
   if (!v.is_array()) fail(std::string("invalid type: ") + type_name(v) + ", expected an array");
+  if (v.size() > kMaxStampsPerSave) {
+    throw TooMuchToStamp(std::to_string(v.size()) + " stamps; at most " +
+                         std::to_string(kMaxStampsPerSave) + " can be placed at once");
+  }
   std::vector<SaveStamp> out;
   out.reserve(v.size());
   for (const auto& s : v) out.push_back(save_stamp_from_value(s));
@@ -419,7 +477,12 @@ SaveStamp save_stamp_from_json(std::string_view text) {
   return save_stamp_from_value(parse_json_strict(text));
 }
 std::vector<SaveStamp> save_stamps_from_json(std::string_view text) {
-  return save_stamps_from_value(parse_json_strict(text));
+  StampBudget budget;
+  return save_stamps_from_value(parse_json_strict(text, &budget));
+}
+std::vector<SaveStamp> save_stamps_from_json(std::istream& in) {
+  StampBudget budget;
+  return save_stamps_from_value(parse_json_strict(in, &budget));
 }
 std::vector<std::string> strings_from_json(std::string_view text) {
   Json v = parse_json_strict(text);

@@ -9,6 +9,7 @@
 // Writing rules: every key, in the record's order, null for optionals not given.
 #pragma once
 
+#include <iosfwd>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -30,7 +31,13 @@ StampTemplate template_from_json(std::string_view text);
 std::vector<StampTemplate> templates_from_json(std::string_view text);
 StampField field_from_json(std::string_view text);
 SaveStamp save_stamp_from_json(std::string_view text);
+// Stops reading at the first stamp, element or field past the limits of one save
+// (model/limits.h), throwing TooMuchToStamp, so an oversized list costs little to refuse.
 std::vector<SaveStamp> save_stamps_from_json(std::string_view text);
+// The same read from a seekable stream, scanned first without building anything: a list
+// refused at a limit is never held, and is read only up to where it passes the limit. Errors
+// of the stream itself pass through unchanged.
+std::vector<SaveStamp> save_stamps_from_json(std::istream& in);
 // Library side files: an array of strings; an object of strings.
 std::vector<std::string> strings_from_json(std::string_view text);
 std::map<std::string, std::string> string_map_from_json(std::string_view text);

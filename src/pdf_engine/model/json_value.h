@@ -10,14 +10,20 @@ namespace pdf_engine::model {
 
 using Json = nlohmann::ordered_json;
 
+class StampBudget;
+
 // Parses text as JSON, failing (JsonError) on invalid JSON, on a key given twice within one
-// object anywhere in the text, and on a non-finite number.
-Json parse_json_strict(std::string_view text);
+// object anywhere in the text, and on a non-finite number. With a budget, the text is first
+// scanned without building anything, and stamps past one of its limits end the reading there
+// (TooMuchToStamp); a stream is then read again from where it was, so it must be seekable.
+Json parse_json_strict(std::string_view text, StampBudget* budget = nullptr);
+Json parse_json_strict(std::istream& in, StampBudget* budget = nullptr);
 
 StampTemplate template_from_value(const Json& v);
 std::vector<StampTemplate> templates_from_value(const Json& v);
 StampField field_from_value(const Json& v);
 SaveStamp save_stamp_from_value(const Json& v);
+// Refuses more stamps than one save may place (TooMuchToStamp) before reading any of them.
 std::vector<SaveStamp> save_stamps_from_value(const Json& v);
 StampElement element_from_value(const Json& v);
 
