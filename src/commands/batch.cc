@@ -8,10 +8,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "commands/batch_jobs.h"
 #include "commands/error.h"
-#include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/error.h"
-#include "pdf_engine/flatten/flatten.h"
 #include "util/utf8.h"
 
 namespace commands::batch {
@@ -95,23 +94,27 @@ std::vector<fs::path> stamp_files(const std::vector<fs::path>& sources, const fs
                                   bool flatten) {
   const auto outputs = output_paths(sources, out_dir);
   refuse_outputs_that_are_sources(sources, outputs);
+  // One file at a time, in order, made durable in groups; the first failure ends the batch.
+  JobOptions options;
+  options.jobs = 1;
+  options.durable_in_groups = true;
+  options.stop_at_failure = true;
   std::vector<fs::path> written;
   written.reserve(outputs.size());
-  for (size_t i = 0; i < sources.size(); ++i) {
-    try {
-      if (flatten) {
-        pdf_engine::flatten::flatten_and_save(sources[i], outputs[i], stamps);
-      } else {
-        pdf_engine::annotate::write_annotations(sources[i], outputs[i], stamps);
-      }
-    } catch (const pdf_engine::EngineError& e) {
-      if (written.empty()) throw;
-      std::string list;
-      for (const auto& w : written) list += (list.empty() ? "" : ", ") + util::path_text(w);
-      throw pdf_engine::EngineError(std::string(e.what()) + " (written before the failure: " +
-                                    list + ")");
+  std::optional<std::string> failure;
+  stamp_in_parallel(sources, outputs, stamps, flatten, options, [&](const FileResult& r) {
+    if (failure) return;
+    if (!r.ok) {
+      failure = r.error;
+    } else {
+      written.push_back(r.output);
     }
-    written.push_back(outputs[i]);
+  });
+  if (failure) {
+    if (written.empty()) throw pdf_engine::EngineError(*failure);
+    std::string list;
+    for (const auto& w : written) list += (list.empty() ? "" : ", ") + util::path_text(w);
+    throw pdf_engine::EngineError(*failure + " (written before the failure: " + list + ")");
   }
   return written;
 }

@@ -37,7 +37,9 @@ void refuse_outputs_that_are_sources(const std::vector<std::filesystem::path>& s
 // All output paths are computed first; if one of them is one of the sources themselves (the
 // same file by path or by identity), nothing is written and CommandError is thrown. Then the
 // files are processed one at a time, in order, through the annotation writer or, with
-// `flatten`, through flattening; the first failure ends the batch with that error
+// `flatten`, through flattening (batch_jobs.h: a source unlocked in this session opens with its
+// password; outputs are made durable in groups, each fsynced before it is renamed into place);
+// the first failure ends the batch with that error
 // (EngineError; when files were written before it, its text ends with " (written before the
 // failure: PATH, PATH)"), and files written before it stay. Sources with the same stem write
 // the same output; the later one wins.

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "commands/passwords.h"
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/flatten/flatten.h"
 #include "util/atomic_file.h"
@@ -43,8 +44,11 @@ FileResult stamp_one(std::size_t index, const fs::path& source, const fs::path& 
   r.source = source;
   r.output = output;
   try {
-    r.notices = flatten ? pdf_engine::flatten::flatten_and_save(source, output, stamps)
-                        : pdf_engine::annotate::write_annotations(source, output, stamps);
+    // A protected source the user unlocked in the window opens with the password typed for it.
+    const auto password = passwords::of(source.native());
+    constexpr auto keep = pdf_engine::annotate::OwnStamps::Keep;
+    r.notices = flatten ? pdf_engine::flatten::flatten_and_save(source, output, stamps, keep, password)
+                        : pdf_engine::annotate::write_annotations(source, output, stamps, keep, password);
     r.ok = true;
   } catch (const std::exception& e) {
     r.error = e.what();
@@ -78,6 +82,7 @@ std::size_t stamp_in_parallel(const std::vector<fs::path>& sources, const std::v
 
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> processed{0};
+  std::atomic<bool> failed{false};  // a file failed (with stop_at_failure: start no other)
   std::mutex report_mutex;
   std::exception_ptr report_failure;  // the first exception thrown by on_done
 
@@ -106,12 +111,13 @@ std::size_t stamp_in_parallel(const std::vector<fs::path>& sources, const std::v
           r.notices.clear();
           r.error = (flatten ? "Failed to save flattened PDF: " : "Failed to save PDF: ") + outcome[write]->describe();
         }
+        if (!r.ok) failed = true;
         report(r);
       }
       waiting.clear();
     };
     for (;;) {
-      bool stop = options.cancel && options.cancel->load();
+      bool stop = (options.cancel && options.cancel->load()) || (options.stop_at_failure && failed);
       {
         std::lock_guard lock(report_mutex);
         if (report_failure) stop = true;
@@ -138,7 +144,8 @@ std::size_t stamp_in_parallel(const std::vector<fs::path>& sources, const std::v
       if (waiting.empty()) first_waiting = std::chrono::steady_clock::now();
       // A file that was written has its write in the group; a failed one has none.
       waiting.push_back({std::move(r), group.size() > before ? group.size() - 1 : SIZE_MAX});
-      if (!options.durable_in_groups || waiting.size() >= kGroupFiles ||
+      const bool ended = options.stop_at_failure && !waiting.back().first.ok;
+      if (!options.durable_in_groups || ended || waiting.size() >= kGroupFiles ||
           std::chrono::steady_clock::now() - first_waiting >= kGroupWait) {
         commit();
       }

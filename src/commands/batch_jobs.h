@@ -39,13 +39,18 @@ struct JobOptions {
   // file is reported (on_done) only once its group is committed, up to 32 files or 200 ms
   // after it was written.
   bool durable_in_groups = false;
+  // When true, a file that fails ends the batch: no file is started after it (with one worker,
+  // the files before it are all done and the ones after it untouched). Its files waiting for
+  // durability are committed first.
+  bool stop_at_failure = false;
 };
 
 // The processors this process may run on (its CPU affinity), at least 1.
 unsigned default_jobs();
 
 // Stamps sources[i] into outputs[i] (the two lists have the same length) through the
-// annotation writer or, with `flatten`, flattening. on_done is called once per processed file,
+// annotation writer or, with `flatten`, flattening; a source opened with a password in this
+// session (passwords.h) is read with it. on_done is called once per processed file,
 // from the worker that did it, never two calls at once, in the order the files finish, once the
 // file is in place (see durable_in_groups). When two
 // entries have the same output, the batch runs on one worker, in order, so that the later file

@@ -1,5 +1,6 @@
 #include "commands/window_batch.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -75,16 +76,24 @@ Outcome stamp_into_folder(const Request& request, const std::atomic<bool>* cance
 
   Outcome outcome;
   const std::size_t total = sources.size();
-  std::size_t done = 0;
+  std::size_t done = 0;     // files reported finished
+  std::size_t started = 0;  // files before the one last started (one at a time: all stamped)
   const auto report = [&](Progress step) {
-    step.done = done;
+    // Finishes are reported once files are in place, a few at a time, so the count shown is
+    // that of the files stamped so far: it never goes back, and the file being stamped is
+    // always number `done` + 1.
+    step.done = std::max(done, started);
     step.total = total;
     if (on_progress) on_progress(step);
   };
   batch::JobOptions options;
   options.jobs = 1;  // one file at a time: the window shows the file being stamped
   options.cancel = cancel;
+  // Outputs are made durable together, a few at a time (each fsynced before its rename): a
+  // file is reported written once it is in place, at most 200 ms after it was stamped.
+  options.durable_in_groups = true;
   options.on_start = [&](std::size_t index) {
+    started = index;
     report({.current = util::path_text(sources[index])});
   };
   batch::stamp_in_parallel(sources, outputs, request.stamps, request.flatten, options,

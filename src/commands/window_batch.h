@@ -52,9 +52,11 @@ struct Outcome {
   bool cancelled = false;
 };
 
-// One step of the batch as the window shows it: `done` of `total` files finished; `current` is
-// the file being stamped now (none between files and at the end); `finished` the file that just
-// finished, if this step reports one.
+// One step of the batch as the window shows it: `done` of `total` files stamped (never less
+// than in an earlier step); `current` is the file being stamped now, number `done` + 1 (none
+// between files and at the end); `finished` the file that just finished, if this step reports
+// one: a file is reported finished once it is in place, so finishes come a few at a time
+// (up to 32 files or 200 ms after they were stamped), after later files' starts.
 struct Progress {
   std::size_t done = 0, total = 0;
   std::optional<std::string> current;

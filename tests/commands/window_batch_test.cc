@@ -4,13 +4,17 @@
 #include "commands/window_batch.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include "commands/batch.h"
 #include "commands/dirs.h"
 #include "commands/library_test_support.h"
+#include "commands/passwords.h"
 #include "fixtures/pdf_fixtures.h"
 
 namespace commands::window_batch {
@@ -108,9 +112,11 @@ TEST(StampIntoFolder, EveryFileIsAttemptedInOrderAndEachStepReported) {
     const Paths sources = three_sources(env);
     const fs::path out = env.root.path() / "out" / "new folder";  // created when missing
     std::vector<Json> steps;
+    std::vector<bool> in_place;  // per finished step: its output was in place when reported
     const Outcome outcome = stamp_into_folder({sources, out.string(), {stamp()}, flatten}, nullptr,
                                               [&](const Progress& p) {
                                                 steps.push_back(Json::parse(progress_json(p, "b1")));
+                                                if (p.written) in_place.push_back(fixtures::qpdf_check(p.written->output));
                                               });
     ASSERT_EQ(outcome.written.size(), 2u);
     EXPECT_EQ(outcome.written[0].source, sources[0]);
@@ -127,24 +133,39 @@ TEST(StampIntoFolder, EveryFileIsAttemptedInOrderAndEachStepReported) {
     }
     EXPECT_FALSE(fs::exists(out / "broken_stamped.pdf"));
 
-    // Start and finish of each file, in order.
+    // Start and finish of each file, in order; a finish comes after its start, and only once the
+    // file is in place (outputs are made durable a few at a time, so finishes may come later).
     ASSERT_EQ(steps.size(), 6u);
-    for (std::size_t i = 0; i < 3; ++i) {
-      const Json& start = steps[2 * i];
-      const Json& end = steps[2 * i + 1];
-      EXPECT_EQ(start["batchId"], "b1");
-      EXPECT_EQ(start["total"], 3);
-      EXPECT_EQ(start["done"], i);
-      EXPECT_EQ(start["current"], sources[i]);
-      EXPECT_TRUE(start["finished"].is_null());
-      EXPECT_EQ(end["done"], i + 1);
-      EXPECT_TRUE(end["current"].is_null());
-      EXPECT_EQ(end["finished"]["source"], sources[i]);
-      EXPECT_EQ(end["finished"]["ok"], i != 1);
+    // The count shown never goes back, and the file being stamped is number done + 1.
+    std::vector<Json> starts, ends;
+    std::size_t shown = 0;
+    for (const Json& step : steps) {
+      EXPECT_EQ(step["batchId"], "b1");
+      EXPECT_EQ(step["total"], 3);
+      EXPECT_GE(step["done"].get<std::size_t>(), shown);
+      shown = step["done"].get<std::size_t>();
+      if (step["finished"].is_null()) {
+        EXPECT_EQ(step["done"], starts.size());
+        starts.push_back(step);
+      } else {
+        EXPECT_GT(starts.size(), ends.size());
+        EXPECT_TRUE(step["current"].is_null());
+        ends.push_back(step);
+        EXPECT_GE(step["done"].get<std::size_t>(), ends.size());
+      }
     }
-    EXPECT_EQ(steps[3]["finished"]["error"], outcome.failed[0].error);
-    EXPECT_TRUE(steps[3]["finished"]["output"].is_null());
-    EXPECT_EQ(steps[5]["finished"]["output"], (out / "c_stamped.pdf").string());
+    EXPECT_EQ(shown, 3u);
+    ASSERT_EQ(starts.size(), 3u);
+    ASSERT_EQ(ends.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(starts[i]["current"], sources[i]);
+      EXPECT_EQ(ends[i]["finished"]["source"], sources[i]);
+      EXPECT_EQ(ends[i]["finished"]["ok"], i != 1);
+    }
+    EXPECT_EQ(ends[1]["finished"]["error"], outcome.failed[0].error);
+    EXPECT_TRUE(ends[1]["finished"]["output"].is_null());
+    EXPECT_EQ(ends[2]["finished"]["output"], (out / "c_stamped.pdf").string());
+    EXPECT_EQ(in_place, (std::vector<bool>{true, true}));
 
     const Json reply = Json::parse(outcome_json(outcome, out.string()));
     EXPECT_EQ(reply["folder"], out.string());
@@ -176,6 +197,56 @@ TEST(StampIntoFolder, ACancelFinishesTheFileBeingWrittenAndStartsNoOther) {
   EXPECT_EQ(outcome.not_started, (Paths{sources[1], sources[2]}));
   EXPECT_FALSE(fs::exists(out / "c_stamped.pdf"));
   EXPECT_EQ(Json::parse(outcome_json(outcome, out.string()))["notStarted"], Json(outcome.not_started));
+}
+
+// A protected file the user unlocked in the window (its password remembered for this session)
+// is stamped by either batch with that password; before it is unlocked, it fails as opening does.
+TEST(StampIntoFolder, AProtectedSourceUnlockedInTheWindowIsStampedWithItsPassword) {
+  Env env;
+  const fs::path plain = env.dir("in") / "plain.pdf", locked = env.dir("in") / "locked.pdf";
+  fixtures::write_blank_pdf(plain);
+  ASSERT_EQ(fixtures::run("qpdf --encrypt s3cret-word owner 256 -- " + fixtures::quote(plain) + " " +
+                          fixtures::quote(locked)),
+            0);
+  const auto stamps_in = [](const fs::path& pdf) {
+    QPDF doc;
+    doc.processFile(pdf.c_str(), "s3cret-word");
+    int n = 0;
+    for (auto& page : QPDFPageDocumentHelper(doc).getAllPages()) n += static_cast<int>(page.getAnnotations("/Stamp").size());
+    return n;
+  };
+  const struct {
+    const char* name;
+    std::function<std::string(const fs::path& folder)> run;  // the error, or "" when written
+  } batches[] = {
+      {"window batch",
+       [&](const fs::path& folder) {
+         const Outcome o = stamp_into_folder({{locked.string()}, folder.string(), {stamp()}, false}, nullptr, {});
+         return o.failed.empty() ? std::string() : o.failed[0].error;
+       }},
+      {"serial batch",
+       [&](const fs::path& folder) {
+         try {
+           batch::stamp_files({locked}, folder, {stamp()}, false);
+           return std::string();
+         } catch (const std::exception& e) {
+           return std::string(e.what());
+         }
+       }},
+  };
+  for (const auto& b : batches) {
+    SCOPED_TRACE(b.name);
+    const fs::path before = env.dir(std::string(b.name) + " before"), after = env.dir(std::string(b.name) + " after");
+    EXPECT_TRUE(b.run(before).starts_with("Failed to load PDF: ")) << b.run(before);
+    EXPECT_FALSE(fs::exists(before / "locked_stamped.pdf"));
+    passwords::remember(locked.string(), "s3cret-word");
+    EXPECT_EQ(b.run(after), "");
+    passwords::forget(locked.string());
+    std::string report;
+    EXPECT_EQ(fixtures::run("qpdf --password=s3cret-word --check " + fixtures::quote(after / "locked_stamped.pdf"), &report), 0)
+        << report;
+    EXPECT_EQ(stamps_in(after / "locked_stamped.pdf"), 1);
+  }
 }
 
 TEST(StampIntoFolder, BatchesThatCannotBeWrittenAsAWholeAreRefusedBeforeAnyFile) {
