@@ -73,6 +73,7 @@ const char* arg_kind(ArgType t) {
     case ArgType::Number: return "number";
     case ArgType::Boolean: return "boolean";
     case ArgType::TextList: return "textList";
+    case ArgType::IndexList: return "indexList";
     case ArgType::SaveStamps: return "saveStamps";
     case ArgType::Template: return "template";
     case ArgType::TextMap: return "textMap";
@@ -87,6 +88,7 @@ const char* arg_type(ArgType t) {
     case ArgType::Number: return "number";
     case ArgType::Boolean: return "boolean";
     case ArgType::TextList: return "string[]";
+    case ArgType::IndexList: return "number[]";
     case ArgType::SaveStamps: return "SaveStamp[]";
     case ArgType::Template: return "StampTemplate";
     case ArgType::TextMap: return "Record<string, string>";
@@ -220,7 +222,7 @@ std::string typescript() {
   for (const auto& r : reply_records()) write_record_type(out, r);
 
   out << "export type ArgKind = \"text\" | \"index\" | \"number\" | \"boolean\" | \"textList\" | "
-         "\"saveStamps\" | \"template\" | \"textMap\";\n"
+         "\"indexList\" | \"saveStamps\" | \"template\" | \"textMap\";\n"
          "export interface CommandSpec {\n"
          "  readonly args: readonly (readonly [key: string, kind: ArgKind, optional?: true])[];\n"
          "  readonly runs: \"inline\" | \"pool\" | \"render\";\n}\n\n";

@@ -72,7 +72,8 @@ std::optional<SaveResult> save_document(Dialogs& dialogs, const SaveRequest& req
                        ? pdf_engine::flatten::flatten_and_save(source, target, request.stamps,
                                                                request.own_stamps, password)
                        : pdf_engine::annotate::write_annotations(source, target, request.stamps,
-                                                                 request.own_stamps, password);
+                                                                 request.own_stamps, password,
+                                                                 request.own_stamp_pages);
   result.path = util::path_text(target);
   return result;
 }

@@ -26,6 +26,9 @@ struct SaveRequest {
   // back and placed): read-back ones moved or refilled are updated in place and the ones left
   // out are removed. Keep: they are added to those already there.
   pdf_engine::annotate::OwnStamps own_stamps = pdf_engine::annotate::OwnStamps::Keep;
+  // With Replace: the pages (from 0) where the window found stamps of this program when it
+  // opened the document; only these (and the pages that get stamps) are read. nullopt: all.
+  pdf_engine::annotate::OwnPages own_stamp_pages = std::nullopt;
 };
 
 struct SaveResult {

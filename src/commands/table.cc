@@ -19,6 +19,7 @@
 #include "commands/window_batch.h"
 #include "pdf_engine/error.h"
 #include "pdf_engine/model/json_value.h"
+#include "pdf_engine/model/stamp_budget.h"
 #include "util/utf8.h"
 
 namespace commands {
@@ -109,6 +110,10 @@ std::string run_save_document(Context& c, const Args& a) {
   request.destination = a.get<std::string>(3);
   request.own_stamps = a.get_or<bool>(4, false) ? pdf_engine::annotate::OwnStamps::Replace
                                                 : pdf_engine::annotate::OwnStamps::Keep;
+  if (!a.missing(5)) {
+    const auto& pages = a.get<std::vector<uint64_t>>(5);
+    request.own_stamp_pages.emplace(pages.begin(), pages.end());
+  }
   const auto result = save::save_document(dialogs_of(c), request);
   return result ? save::result_json(*result) : kNull;
 }
@@ -253,7 +258,8 @@ const std::vector<Command>& table() {
         {"stamps", SaveStamps},
         {"flatten", Boolean},
         {"destination", Text},
-        {"replaceStamps", Boolean, Optional}},
+        {"replaceStamps", Boolean, Optional},
+        {"stampPages", IndexList, Optional}},
        Pool,
        &run_save_document, returns::record_or_null("SaveResult")},
       {"batch_stamp",
@@ -313,6 +319,7 @@ const char* expected(ArgType type) {
     case Number: return "a number";
     case Boolean: return "a boolean";
     case TextList: return "an array of strings";
+    case IndexList: return "an array of non-negative integers";
     case SaveStamps: return "an array of placed stamps";
     case Template: return "a stamp template";
     case TextMap: return "an object of strings";
@@ -341,6 +348,15 @@ ArgValue read_value(const Json& v, ArgType type) {
       }
       return out;
     }
+    case IndexList: {
+      if (!v.is_array()) return wrong();
+      std::vector<uint64_t> out;
+      for (const Json& e : v) {
+        if (!e.is_number_unsigned()) return wrong();
+        out.push_back(e.get<uint64_t>());
+      }
+      return out;
+    }
     case TextMap: {
       if (!v.is_object()) return wrong();
       std::map<std::string, std::string> out;
@@ -364,8 +380,14 @@ ArgValue read_value(const Json& v, ArgType type) {
 Args read_args(const Command& command, std::string_view args_json) {
   Json object;
   if (!command.args.empty()) {
+    // Stamps past the limits of one save stop the reading where they pass them.
+    std::vector<std::string> stamp_keys;
+    for (const ArgSpec& spec : command.args) {
+      if (spec.type == SaveStamps) stamp_keys.emplace_back(spec.key);
+    }
+    model::StampBudget budget(std::move(stamp_keys));
     try {
-      object = model::parse_json_strict(args_json);
+      object = model::parse_json_strict(args_json, &budget);
     } catch (const std::exception& e) {
       throw ArgumentError{"Invalid arguments for command '" + std::string(command.name) +
                           "': " + e.what()};

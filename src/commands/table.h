@@ -39,6 +39,7 @@ enum class ArgType {
   Number,      // any JSON number, used as a double (1 is 1.0)
   Boolean,     // true or false
   TextList,    // array of strings
+  IndexList,   // array of JSON integers from 0 to 2^64-1
   SaveStamps,  // array of SaveStamp records
   Template,    // one StampTemplate record
   TextMap,     // object of string values
@@ -57,7 +58,7 @@ struct ArgSpec {
 // std::monostate: an optional argument that was left out.
 using ArgValue =
     std::variant<std::monostate, std::string, uint64_t, double, bool, std::vector<std::string>,
-                 std::vector<pdf_engine::model::SaveStamp>, pdf_engine::model::StampTemplate,
+                 std::vector<uint64_t>, std::vector<pdf_engine::model::SaveStamp>, pdf_engine::model::StampTemplate,
                  std::map<std::string, std::string>>;
 
 // The arguments of one call, read and checked, in the order of the row's keys.
@@ -67,6 +68,8 @@ class Args {
   template <typename T>
   const T& get(std::size_t i) const { return std::get<T>(values_.at(i)); }
   // An optional argument's value, or `fallback` when the call left it out.
+  // Whether the call left out optional argument i.
+  bool missing(std::size_t i) const { return std::holds_alternative<std::monostate>(values_.at(i)); }
   template <typename T>
   T get_or(std::size_t i, T fallback) const {
     const ArgValue& v = values_.at(i);

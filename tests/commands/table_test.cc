@@ -32,7 +32,9 @@ const std::map<std::string, Row> kContract = {
     {"save_pdf", {{"sourcePath", "stamps"}, Runs::Pool}},
     {"flatten_pdf", {{"sourcePath", "stamps"}, Runs::Pool}},
     {"save_document",
-     {{"sourcePath", "stamps", "flatten", "destination", "replaceStamps"}, Runs::Pool, {"replaceStamps"}}},
+     {{"sourcePath", "stamps", "flatten", "destination", "replaceStamps", "stampPages"},
+      Runs::Pool,
+      {"replaceStamps", "stampPages"}}},
     {"batch_stamp", {{"sourcePaths", "stamps", "doFlatten"}, Runs::Pool}},
     {"choose_batch_files", {{}, Runs::Pool}},
     {"choose_batch_folder", {{}, Runs::Pool}},
@@ -132,6 +134,12 @@ TEST(Table, ArgumentErrorsNameCommandAndKeyAndNeverRunTheCommand) {
       {"save_document",
        R"({"sourcePath":"a.pdf","stamps":[],"flatten":false,"destination":"b.pdf","replaceStamps":"yes"})",
        "replaceStamps"},
+      {"save_document",
+       R"({"sourcePath":"a.pdf","stamps":[],"flatten":false,"destination":"b.pdf","stampPages":[0,-1]})",
+       "stampPages"},
+      {"save_document",
+       R"({"sourcePath":"a.pdf","stamps":[],"flatten":false,"destination":"b.pdf","stampPages":[1.5]})",
+       "stampPages"},
   };
   for (const Case& c : cases) {
     if (!find_command(c.command)) continue;  // not registered in this build
@@ -140,6 +148,13 @@ TEST(Table, ArgumentErrorsNameCommandAndKeyAndNeverRunTheCommand) {
     EXPECT_NE(r.text.find(std::string("'") + c.command + "'"), std::string::npos) << r.text;
     EXPECT_NE(r.text.find("'" + c.key + "'"), std::string::npos) << r.text;
   }
+  // Stamps past the limit of one save are refused while the arguments are read, the rest unread.
+  std::string many = R"({"sourcePath":"a.pdf","stamps":[)";
+  for (int i = 0; i <= 10'000; ++i) many += "{},";
+  const Reply r = call("save_document", many + " not JSON");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.text, "Invalid arguments for command 'save_document': Too much to stamp: more than 10000 stamps; "
+                    "at most 10000 can be placed at once");
   // None of them reached the library: no file was written.
   EXPECT_FALSE(std::filesystem::exists(env.data()));
 }

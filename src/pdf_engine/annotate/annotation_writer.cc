@@ -42,6 +42,26 @@ std::vector<QPDFObjectHandle> existing_annots(QPDFObjectHandle page) {
   return list;
 }
 
+// The page's /Annots when it is an indirect array that can be written anew in place: not
+// empty, and none of its annotations says it is on another page (/P). Pages may share an
+// empty array (the standard lets an annotation be listed on one page only, so a shared list
+// with entries is already wrong); adding to a shared one would put the stamps on every page
+// that shares it.
+std::optional<QPDFObjectHandle> own_indirect_annots(QPDFObjectHandle page) {
+  try {
+    auto annots = page.getKey("/Annots");
+    if (!annots.isIndirect() || !annots.isArray() || annots.getArrayNItems() == 0) return std::nullopt;
+    for (auto a : annots.getArrayAsVector()) {
+      if (!a.isDictionary()) continue;
+      auto p = a.getKey("/P");
+      if (p.isIndirect() && p.getObjGen() != page.getObjGen()) return std::nullopt;
+    }
+    return annots;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 // The annotation of one stamp on a page shown as `frame`, made in `doc`.
 QPDFObjectHandle make_annotation(QPDF& doc, const model::SaveStamp& stamp, const PageFrame& frame,
                                  Notices& notices, StampFonts& fonts) {
@@ -154,15 +174,17 @@ std::string skipped_text(std::size_t number, const model::SaveStamp& s, std::siz
 // Plans every page that has stamps (with Replace, every page) and hands each changed page to
 // `apply`. New objects are made in `objects`.
 void plan_pages(QPDF& doc, QPDF& objects, const std::vector<model::SaveStamp>& stamps, OwnStamps own,
-                Notices& notices,
+                const OwnPages& own_pages, Notices& notices,
                 const std::function<void(QPDFObjectHandle page, PageAnnots plan)>& apply) {
   // Page index -> its stamps in input order; walked in page order.
   std::map<uint64_t, std::vector<const model::SaveStamp*>> by_page;
   for (const auto& s : stamps) by_page[s.page_index].push_back(&s);
 
-  // Only the pages that get stamps are read (all of them with Replace, to find ours).
+  // Only the pages that get stamps are read (with Replace also those that may hold ours).
   document::PageTree tree(doc);
-  if (own == OwnStamps::Replace) {
+  if (own == OwnStamps::Replace && own_pages) {
+    for (uint64_t i : *own_pages) by_page[i];  // stamps or not
+  } else if (own == OwnStamps::Replace) {
     for (uint64_t i = 0; i < tree.all().size(); ++i) by_page[i];  // every page, stamps or not
   }
 
@@ -208,9 +230,10 @@ void plan_pages(QPDF& doc, QPDF& objects, const std::vector<model::SaveStamp>& s
 }
 
 // The stamps added to the document in memory, to be written whole.
-Notices add_in_memory(QPDF& doc, const std::vector<model::SaveStamp>& stamps, OwnStamps own) {
+Notices add_in_memory(QPDF& doc, const std::vector<model::SaveStamp>& stamps, OwnStamps own,
+                      const OwnPages& own_pages) {
   Notices notices;
-  plan_pages(doc, doc, stamps, own, notices, [](QPDFObjectHandle page, PageAnnots plan) {
+  plan_pages(doc, doc, stamps, own, own_pages, notices, [](QPDFObjectHandle page, PageAnnots plan) {
     for (auto& item : plan.items) {
       for (const auto& [old, fresh] : plan.replaced) {
         if (item.isIndirect() && item.getObjGen() == old.getObjGen()) item = fresh;
@@ -223,27 +246,34 @@ Notices add_in_memory(QPDF& doc, const std::vector<model::SaveStamp>& stamps, Ow
 
 }  // namespace
 
-Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps, OwnStamps own) {
+Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps, OwnStamps own,
+                        const OwnPages& own_pages) {
   check_stamps(stamps);
   if (stamps.empty() && own == OwnStamps::Keep) return {};
-  return add_in_memory(doc, stamps, own);
+  return add_in_memory(doc, stamps, own, own_pages);
 }
 
 Notices write_annotations(const std::filesystem::path& source, const std::filesystem::path& target,
                           const std::vector<model::SaveStamp>& stamps, OwnStamps own,
-                          const std::optional<std::string>& password) {
+                          const std::optional<std::string>& password, const OwnPages& own_pages) {
   auto doc = document::load_document(source, password);
   check_stamps(stamps);
   std::optional<std::string> obstacle = document::update_obstacle(*doc, source);
   if (!obstacle) {
     document::IncrementalUpdate update(*doc, source);
     Notices notices;
-    plan_pages(*doc, update.objects(), stamps, own, notices,
+    plan_pages(*doc, update.objects(), stamps, own, own_pages, notices,
                [&update](QPDFObjectHandle page, PageAnnots plan) {
                  // A replaced annotation keeps its number: the list changes only when
                  // entries come or go.
                  for (const auto& [old, fresh] : plan.replaced) update.replace_object(old, fresh);
-                 if (plan.changed) update.set_array(page, "/Annots", std::move(plan.items));
+                 if (!plan.changed) return;
+                 // An array held by reference stays so: the array object is written anew.
+                 if (auto annots = own_indirect_annots(page)) {
+                   update.replace_array(*annots, std::move(plan.items));
+                 } else {
+                   update.set_array(page, "/Annots", std::move(plan.items));
+                 }
                });
     // Reading the pages may have shown damage that qpdf repaired on the way.
     obstacle = document::update_obstacle(*doc, source);
@@ -255,7 +285,7 @@ Notices write_annotations(const std::filesystem::path& source, const std::filesy
   }
   // The whole file is written: every page must have been read.
   document::check_all_pages(*doc);
-  Notices notices = add_in_memory(*doc, stamps, own);
+  Notices notices = add_in_memory(*doc, stamps, own, own_pages);
   notices.insert(notices.begin(),
                  Notice{Notice::Kind::Info, "Saved as a rewritten file, not as an update, because " +
                                                 *obstacle + "; digital signatures in it are no longer valid"});

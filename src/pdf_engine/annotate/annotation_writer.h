@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,10 @@ enum class OwnStamps {
   // removed from their page's /Annots.
   Replace,
 };
+// With Replace, the pages (from 0) that may hold stamps of ours: those the caller found them on
+// when it read them back. Only these pages and the pages that get stamps are read; nullopt
+// means every page.
+using OwnPages = std::optional<std::set<uint64_t>>;
 // In both modes a stamp whose `annotation` names one of ours on its page (it was read back,
 // then moved or refilled) is written into that annotation: same object, new content, same
 // place in /Annots; when it is unchanged, nothing is written for it.
@@ -44,25 +50,29 @@ enum class OwnStamps {
 // Every stamp is checked first (stamp_checks.h), so a refused batch adds nothing. Throws
 // EngineError ("Invalid stamp: ...", "Failed to get page: ...").
 // Returns what was left out or done differently (notices.h).
-// `own` says what happens to the stamps written before (with Replace every page is looked at).
+// `own` says what happens to the stamps written before (with Replace, every page of
+// `own_pages` is looked at).
 Notices add_annotations(QPDF& doc, const std::vector<model::SaveStamp>& stamps,
-                        OwnStamps own = OwnStamps::Keep);
+                        OwnStamps own = OwnStamps::Keep, const OwnPages& own_pages = std::nullopt);
 
 // Loads `source`, adds the stamps as add_annotations does and writes `target` atomically (the
 // target is replaced only when complete; `target` may be `source`).
 // The output is an incremental update of the source: the source's bytes unchanged, then the
-// new annotations with their appearance objects and the page dictionaries that list them
-// (incremental_update.h), so existing digital signatures stay valid. When nothing changes the
+// new annotations with their appearance objects and the page dictionaries that list them, or
+// a page's /Annots array itself where the page holds it by reference (unless it is empty or
+// names another page: then the page gets a direct array) (incremental_update.h), so existing digital signatures stay valid. When nothing changes the
 // output is a copy of the source. An encrypted source gets an update encrypted with its own
 // key. A source that cannot take an update (damaged and repaired on loading, or encrypted in a
 // way the update cannot extend) is written whole instead, as a classic table, with an Info notice saying
-// so. Only the pages that get stamps are read for an update (the others stay as they are in
-// the file); a rewrite reads and checks every page. `password` opens a protected source.
+// so. Only the pages that get stamps are read for an update (with Replace, also those of
+// `own_pages`, or every page without it; the others stay as they are in the file); a rewrite
+// reads and checks every page. `password` opens a protected source.
 // Throws EngineError: "Failed to load PDF: ..." (also for a page that cannot be read and has
 // to be), add_annotations' errors, "Failed to save PDF: ...". Returns add_annotations' notices.
 Notices write_annotations(const std::filesystem::path& source, const std::filesystem::path& target,
                           const std::vector<model::SaveStamp>& stamps,
                           OwnStamps own = OwnStamps::Keep,
-                          const std::optional<std::string>& password = std::nullopt);
+                          const std::optional<std::string>& password = std::nullopt,
+                          const OwnPages& own_pages = std::nullopt);
 
 }  // namespace pdf_engine::annotate

@@ -243,6 +243,16 @@ class Serializer {
     }
   }
 
+  // An array of `items`.
+  void array(const std::vector<QPDFObjectHandle>& items, std::string& out) const {
+    out += '[';
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i) out += ' ';
+      value(items[i], out);
+    }
+    out += ']';
+  }
+
   // A dictionary with some entries given as arrays of items instead of their stored value.
   void dictionary(QPDFObjectHandle h, const std::map<std::string, std::vector<QPDFObjectHandle>>& arrays,
                   std::string& out) const {
@@ -253,12 +263,7 @@ class Serializer {
       out += QPDFObjectHandle::newName(key).unparse();
       out += ' ';
       if (auto it = arrays.find(key); it != arrays.end()) {
-        out += '[';
-        for (size_t i = 0; i < it->second.size(); ++i) {
-          if (i) out += ' ';
-          value(it->second[i], out);
-        }
-        out += ']';
+        array(it->second, out);
       } else {
         value(h.getKey(key), out);
       }
@@ -409,7 +414,19 @@ void IncrementalUpdate::replace_object(QPDFObjectHandle target, QPDFObjectHandle
   auto& change = changes_[target.getObjGen()];
   change.object = target;
   change.arrays.clear();
+  change.items.reset();
   change.replacement = replacement;
+}
+
+void IncrementalUpdate::replace_array(QPDFObjectHandle target, std::vector<QPDFObjectHandle> items) {
+  if (!target.isIndirect() || target.getOwningQPDF() != &doc_ || !target.isArray()) {
+    throw std::logic_error("replace_array needs an indirect array of the source");
+  }
+  auto& change = changes_[target.getObjGen()];
+  change.object = target;
+  change.arrays.clear();
+  change.replacement.reset();
+  change.items = std::move(items);
 }
 
 bool IncrementalUpdate::empty() const { return changes_.empty(); }
@@ -420,6 +437,9 @@ std::string IncrementalUpdate::update_bytes(int64_t source_size) {
   for (auto& [og, change] : changes_) {
     for (auto& [key, items] : change.arrays) {
       for (auto& item : items) reach(item, objects_.get(), reached);
+    }
+    if (change.items) {
+      for (auto& item : *change.items) reach(item, objects_.get(), reached);
     }
     if (change.replacement) {  // its content, not the object itself, which takes og's number
       for (const auto& key : change.replacement->getKeys()) {
@@ -447,7 +467,9 @@ std::string IncrementalUpdate::update_bytes(int64_t source_size) {
   for (auto& [og, change] : changes_) {
     std::string text;
     ser.begin_object(og.getObj(), og.getGen());
-    if (change.replacement) {
+    if (change.items) {
+      ser.array(*change.items, text);
+    } else if (change.replacement) {
       ser.dictionary(*change.replacement, {}, text);
     } else {
       ser.dictionary(change.object, change.arrays, text);

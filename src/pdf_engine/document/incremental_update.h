@@ -74,6 +74,11 @@ class IncrementalUpdate {
   // the source to `target` then reach the new content.
   void replace_object(QPDFObjectHandle target, QPDFObjectHandle replacement);
 
+  // Writes a new version of the source's indirect array `target` holding `items` (references
+  // to objects of the source or of objects()): same number, so every dictionary that refers
+  // to the array sees the new items.
+  void replace_array(QPDFObjectHandle target, std::vector<QPDFObjectHandle> items);
+
   // Whether nothing has been changed.
   bool empty() const;
 
@@ -91,6 +96,7 @@ class IncrementalUpdate {
     QPDFObjectHandle object;
     std::map<std::string, std::vector<QPDFObjectHandle>> arrays;
     std::optional<QPDFObjectHandle> replacement;  // written instead of `object`
+    std::optional<std::vector<QPDFObjectHandle>> items;  // `object` is an array written anew
   };
   QPDF& doc_;
   std::filesystem::path source_;

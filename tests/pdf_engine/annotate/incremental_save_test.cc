@@ -140,6 +140,70 @@ TEST(IncrementalSave, AppendsOneUpdateThatReadersShow) {
   }
 }
 
+// Where a page holds its /Annots by reference, the update writes the array object anew and
+// leaves the page as it was, unless the array may be another page's too (empty, which pages may
+// share, or listing an annotation that names another page): then the page gets its own list.
+TEST(IncrementalSave, AnAnnotsArrayHeldByReferenceIsUpdatedInPlaceUnlessItIsShared) {
+  enum class Shape { OwnList, SharedEmptyList, ListNamingAnotherPage };
+  const struct {
+    const char* name;
+    Shape shape;
+    bool xref_stream;
+  } cases[] = {
+      {"own list, table", Shape::OwnList, false},
+      {"own list, object stream", Shape::OwnList, true},
+      {"empty list shared by both pages", Shape::SharedEmptyList, false},
+      {"list whose note is on the other page", Shape::ListNamingAnotherPage, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    {
+      vm_test::PdfBuilder b;
+      auto first = b.add_page("0 g 0 0 5 5 re f", "");
+      auto second = b.add_page("0 g 0 0 5 5 re f", "");
+      if (c.shape == Shape::SharedEmptyList) {
+        auto shared = b.add("[]");
+        first.replaceKey("/Annots", shared);
+        second.replaceKey("/Annots", shared);
+      } else {
+        auto note = b.add("<< /Type /Annot /Subtype /Text /Rect [250 250 270 270] /Contents (note) >>");
+        note.replaceKey("/P", c.shape == Shape::OwnList ? first : second);
+        auto list = b.add("[" + note.unparse() + "]");
+        first.replaceKey("/Annots", list);
+        if (c.shape == Shape::ListNamingAnotherPage) second.replaceKey("/Annots", list);
+      }
+      b.write(dir / "in.pdf", c.xref_stream);
+    }
+    write_annotations(dir / "in.pdf", dir / "out.pdf", {stamp(0, 20, 200, "new")});
+    EXPECT_TRUE(fixtures::qpdf_check(dir / "out.pdf"));
+    auto source = fixtures::load(dir / "in.pdf");
+    auto doc = fixtures::load(dir / "out.pdf");
+    auto page = vm_test::page_of(*doc, 0);
+    const auto old_list = vm_test::page_of(*source, 0).getKey("/Annots");
+    const auto list = page.getKey("/Annots");
+    const auto page_entry = [&](QPDF& d) {
+      const auto e = d.getXRefTable().at(page.getObjGen());
+      return std::make_pair(e.getType(), e.getType() == 1 ? e.getOffset() : e.getObjStreamNumber());
+    };
+    if (c.shape == Shape::OwnList) {
+      ASSERT_TRUE(list.isIndirect());
+      EXPECT_EQ(list.getObjGen(), old_list.getObjGen());
+      EXPECT_EQ(page_entry(*doc), page_entry(*source));  // the page itself was not written again
+      EXPECT_EQ(subtypes_and_names(*doc, 0), (std::vector<std::string>{"/Text note", "/Stamp new"}));
+    } else {
+      EXPECT_FALSE(list.isIndirect());
+      std::vector<std::string> first = {"/Stamp new"}, second;
+      if (c.shape == Shape::ListNamingAnotherPage) first.insert(first.begin(), "/Text note"), second = {"/Text note"};
+      EXPECT_EQ(subtypes_and_names(*doc, 0), first);
+      EXPECT_EQ(subtypes_and_names(*doc, 1), second);  // the other page keeps its list
+      EXPECT_EQ(vm_test::page_of(*doc, 1).getKey("/Annots").getObjGen(), old_list.getObjGen());
+    }
+    EXPECT_GT(vm_test::render(dir / "out.pdf", 1).ink(20, 300 - 240, 120, 300 - 200), 200);
+    EXPECT_EQ(vm_test::render(dir / "out.pdf", 2).ink(20, 300 - 240, 120, 300 - 200), 0);
+  }
+}
+
 TEST(IncrementalSave, EachSaveAppendsItsOwnUpdateAndAStampIsWrittenOnce) {
   for (bool xref_stream : {false, true}) {
     SCOPED_TRACE(xref_stream ? "stream" : "table");
@@ -404,11 +468,20 @@ TEST(IncrementalSave, APageThatCannotBeReadIsRefusedOnlyWhereItIsStampedOrWritte
                                                   "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
                                                   page, page, "42"}));
   const std::string before = util::read_file(dir / "in.pdf");
+  // Stamps of ours on pages 1 and 2; replacing them reads the pages that held them.
+  write_annotations(dir / "in.pdf", dir / "ours.pdf", {stamp(0, 20, 20, "x"), stamp(1, 20, 20, "y")});
+  const auto replace = [&](const OwnPages& pages) {
+    return write_annotations(dir / "ours.pdf", dir / "out.pdf", {stamp(0, 20, 20, "x")}, OwnStamps::Replace,
+                             std::nullopt, pages);
+  };
   struct Case {
     const char* name;
     std::function<Notices()> save;
     const char* error;  // "" when the save succeeds
   } cases[] = {
+      {"update replacing ours, reading every page", [&] { return replace(std::nullopt); },
+       "Failed to load PDF: page 3 cannot be read"},
+      {"update replacing ours, reading the pages that held them", [&] { return replace(OwnPages{{0, 1}}); }, ""},
       {"update, stamp on page 1",
        [&] { return write_annotations(dir / "in.pdf", dir / "out.pdf", {stamp(0, 20, 20, "x")}); }, ""},
       {"update, stamp on page 3",
@@ -440,6 +513,9 @@ TEST(IncrementalSave, APageThatCannotBeReadIsRefusedOnlyWhereItIsStampedOrWritte
     ASSERT_TRUE(list.isArray());
     EXPECT_EQ(list.getArrayNItems(), 1);
     EXPECT_GT(vm_test::render(dir / "out.pdf", 1).ink(20, 300 - 60, 120, 300 - 20), 200);
+    // Page 2 lost the stamp the replacing save left out (the others have none).
+    auto second = doc->getRoot().getKey("/Pages").getKey("/Kids").getArrayItem(1).getKey("/Annots");
+    EXPECT_TRUE(!second.isArray() || second.getArrayNItems() == 0) << second.unparse();
   }
 }
 

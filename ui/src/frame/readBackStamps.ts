@@ -8,6 +8,14 @@ export function readBackStamps(doc: DocumentInfo, makeId: () => string = newStam
   return (doc.stamps ?? []).map((s) => ({ ...s, id: makeId(), rotation: s.rotation ?? 0 }));
 }
 
+/**
+ * The pages (from 0, ascending) that held our stamps when the document was opened: a save that
+ * replaces our stamps needs to look only there for the ones deleted on screen.
+ */
+export function ownStampPages(doc: DocumentInfo): number[] {
+  return [...new Set((doc.stamps ?? []).map((s) => s.page_index))].sort((a, b) => a - b);
+}
+
 /** What a stamp draws: everything but its interface id and the annotation it came from. */
 function drawing(s: SaveStamp): string {
   const { template_id, template_name, page_index, x, y, width, height, fields, color, elements, rotation } = s;

@@ -5,7 +5,7 @@ import { windowOp } from "../ipc/windowOps";
 import { fileName } from "./documentName";
 import { afterAnswer, planLeave, type LeaveAnswer } from "./leavePlan";
 import { toSaveStamp } from "./placedStamps";
-import { afterSave } from "./readBackStamps";
+import { afterSave, ownStampPages } from "./readBackStamps";
 import { saveWarning } from "./signatureWarnings";
 import { isDirty, type LeaveIntent } from "./state";
 import type { FrameApi } from "./useFrame";
@@ -46,8 +46,10 @@ export function useDocumentFlow(frame: FrameApi): DocumentFlow {
           stamps: placedStamps.map(toSaveStamp),
           flatten,
           destination,
-          // The stamps on screen are all of ours: moved ones are updated, deleted ones removed.
+          // The stamps on screen are all of ours: moved ones are updated, deleted ones removed
+          // (looked for only on the pages that held ours when the document was opened).
           replaceStamps: true,
+          stampPages: ownStampPages(doc),
         });
         if (!reply) return false;
         if (flatten) {

@@ -69,6 +69,8 @@ function argProblem(c: Contract, kind: ArgKind, v: unknown, where: string): stri
     case "number": return typeof v === "number" ? null : `${where} is not a number`;
     case "boolean": return typeof v === "boolean" ? null : `${where} is not a boolean`;
     case "textList": return isTextList(v) ? null : `${where} is not a list of texts`;
+    case "indexList":
+      return Array.isArray(v) && v.every(isIndex) ? null : `${where} is not a list of non-negative integers`;
     case "textMap": return isTextMap(v) ? null : `${where} is not an object of texts`;
     case "template": return recordProblem(c, "StampTemplate", v, where);
     case "saveStamps":

@@ -119,7 +119,7 @@ describe("AppFrame", () => {
       fireEvent.click(saveAs);
     });
     const [call] = native.calls("save_document");
-    expect(call).toMatchObject({ sourcePath: "/a.pdf", flatten: false, destination: "", replaceStamps: true });
+    expect(call).toMatchObject({ sourcePath: "/a.pdf", flatten: false, destination: "", replaceStamps: true, stampPages: [] });
     const stamps = call.stamps as Record<string, unknown>[];
     expect(stamps).toHaveLength(1);
     expect(stamps[0]).toMatchObject({

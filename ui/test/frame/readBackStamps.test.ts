@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { moveStamp, removeStamp, toSaveStamp, type PlacedStamp } from "../../src/frame/placedStamps";
-import { afterSave, readBackStamps } from "../../src/frame/readBackStamps";
+import { afterSave, ownStampPages, readBackStamps } from "../../src/frame/readBackStamps";
 import { frameReducer, initialFrameState, isDirty } from "../../src/frame/state";
 import type { DocumentInfo, SaveStamp } from "../../src/ipc/records";
 
@@ -49,6 +49,15 @@ describe("read-back stamps", () => {
     ["an empty list", []],
   ])("a document with %s has none", (_name, stamps) => {
     expect(readBackStamps({ ...docWith([]), stamps }, ids())).toEqual([]);
+  });
+
+  it.each([
+    ["none", [], []],
+    ["one page", [own("Paid", 1, 10, "7 0 R")], [1]],
+    ["pages once each, ascending", [own("A", 4, 0, "5 0 R"), own("B", 0, 0, "6 0 R"), own("C", 4, 9, "8 0 R")], [0, 4]],
+  ])("the pages that held them: %s", (_name, stamps, pages) => {
+    expect(ownStampPages(docWith(stamps))).toEqual(pages);
+    expect(ownStampPages({ ...docWith([]), stamps: undefined })).toEqual([]);
   });
 
   it("opening shows them, unsaved only once one changes", () => {

@@ -34,6 +34,12 @@ describe("callProblem", () => {
     ["get_page", { path: 7, pageIndex: 0, scale: 1 }, "get_page: argument path is not text"],
     ["get_page", { path: "a.pdf", page: 0, pageIndex: 0, scale: 1 }, "get_page: unknown argument page"],
     ["set_stamp_order", { order: ["a", 1] }, "set_stamp_order: argument order is not a list of texts"],
+    ["save_document", { sourcePath: "a.pdf", stamps: [], flatten: false, destination: "", stampPages: [0, 3] }, null],
+    [
+      "save_document",
+      { sourcePath: "a.pdf", stamps: [], flatten: false, destination: "", stampPages: [0, -1] },
+      "save_document: argument stampPages is not a list of non-negative integers",
+    ],
     ["save_field_values", { values: { a: 1 } }, "save_field_values: argument values is not an object of texts"],
     [
       "save_document",
