@@ -3,11 +3,21 @@
 //   - one stamp on page 1 of a generated 2,000-page PDF with object streams,
 //   - the largest PDF the documentation packages install (when there is one),
 //   - 200 one-page PDFs, in one call each (vellumark with --jobs 1 and with its default);
+//   - a stamps file of 100,000 stamps, refused (beside mutool's one stamp on the 2,000 pages);
+//   - saving the 2,000-page file again with its one stamp read back and moved, replacing our
+//     stamps as the window does (this program run as `--replace`), reading only the page that
+//     held the stamp, and reading every page as before;
+//   - the window's serial and folder batches of the 200 PDFs (this program run as `--batch`);
 // and, as the floor under every memory figure, each program starting and doing nothing
 // (`vellumark --version` beside `mutool -v`): the libraries it loads at start.
 // Wall time is the median of five runs; memory the largest peak (read by /usr/bin/time).
 //
 //   bench_incremental WORK_DIR
+//   bench_incremental --replace IN OUT STAMPS.json own|all
+//   bench_incremental --batch serial|window|per-file OUT_DIR STAMPS.json IN...
+// The last runs the window's batches in this process: the serial batch (batch_stamp), the
+// window's batch (stamp_batch), and one worker that makes each output durable on its own, as
+// both did before they made outputs durable in groups.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,6 +33,13 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
+
+#include "commands/batch.h"
+#include "commands/batch_jobs.h"
+#include "commands/window_batch.h"
+#include "pdf_engine/annotate/annotation_writer.h"
+#include "pdf_engine/annotate/own_stamps.h"
+#include "pdf_engine/model/json.h"
 
 extern char** environ;
 
@@ -60,7 +77,8 @@ struct Run {
 };
 
 // Runs argv to completion under /usr/bin/time; wall time and the child's peak resident set.
-Run run(const std::vector<std::string>& args, bool quiet = false) {
+// Unless `refused`, a failure ends the bench; with it, success does.
+Run run(const std::vector<std::string>& args, bool quiet = false, bool refused = false) {
   char peak_file[] = "/tmp/vm-bench-peak-XXXXXX";
   const int fd = mkstemp(peak_file);
   if (fd < 0) {
@@ -89,8 +107,8 @@ Run run(const std::vector<std::string>& args, bool quiet = false) {
   Run r{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0};
   std::ifstream(peak_file) >> r.peak_kib;
   std::remove(peak_file);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed (status %d)\n", args[0].c_str(), status);
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0) != refused) {
+    std::fprintf(stderr, "%s %s (status %d)\n", args[0].c_str(), refused ? "was not refused" : "failed", status);
     std::exit(1);
   }
   return r;
@@ -99,11 +117,11 @@ Run run(const std::vector<std::string>& args, bool quiet = false) {
 // The two tools run alternately, five times each: median wall time, largest peak.
 // `quiet`: their standard error goes nowhere too (mutool -v prints its version there).
 std::pair<Run, Run> measure(const std::vector<std::string>& ours, const std::vector<std::string>& theirs,
-                            bool quiet = false) {
+                            bool quiet = false, bool ours_refused = false) {
   std::vector<double> t1, t2;
   Run a, b;
   for (int i = 0; i < 5; ++i) {
-    const Run x = run(ours, quiet), y = run(theirs, quiet);
+    const Run x = run(ours, quiet, ours_refused), y = run(theirs, quiet);
     t1.push_back(x.seconds);
     t2.push_back(y.seconds);
     a.peak_kib = std::max(a.peak_kib, x.peak_kib);
@@ -128,7 +146,45 @@ void row(const std::string& what, const Run& ours, const Run& theirs, double our
 
 }  // namespace
 
+// One save of the window's: `stamps` (read back, then changed) replace our stamps of `in`,
+// looked for on the pages the stamps came from ("own") or on every page ("all").
+int replace_stamps(const fs::path& in, const fs::path& out, const fs::path& stamps_file, const std::string& pages) {
+  std::ifstream file(stamps_file);
+  const auto stamps = pdf_engine::model::save_stamps_from_json(file);
+  pdf_engine::annotate::OwnPages own_pages;
+  if (pages == "own") {
+    own_pages.emplace();
+    for (const auto& s : stamps) own_pages->insert(s.page_index);
+  }
+  pdf_engine::annotate::write_annotations(in, out, stamps, pdf_engine::annotate::OwnStamps::Replace, std::nullopt,
+                                          own_pages);
+  return 0;
+}
+
+// One of the window's batches of `ins` into `out_dir`.
+int batch(const std::string& how, const fs::path& out_dir, const fs::path& stamps_file, std::vector<std::string> ins) {
+  std::ifstream file(stamps_file);
+  const auto stamps = pdf_engine::model::save_stamps_from_json(file);
+  const std::vector<fs::path> sources(ins.begin(), ins.end());
+  if (how == "serial") {
+    commands::batch::stamp_files(sources, out_dir, stamps, false);
+  } else if (how == "window") {
+    const auto outcome = commands::window_batch::stamp_into_folder({ins, out_dir.string(), stamps, false}, nullptr, {});
+    if (!outcome.failed.empty()) return 1;
+  } else {
+    commands::batch::JobOptions options;
+    options.jobs = 1;
+    bool ok = true;
+    commands::batch::stamp_in_parallel(sources, commands::batch::output_paths(sources, out_dir), stamps, false,
+                                       options, [&](const commands::batch::FileResult& r) { ok = ok && r.ok; });
+    if (!ok) return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "--replace") return replace_stamps(argv[2], argv[3], argv[4], argv[5]);
+  if (argc >= 5 && std::string(argv[1]) == "--batch") return batch(argv[2], argv[3], argv[4], {argv + 5, argv + argc});
   const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vm-bench-incremental";
   fs::remove_all(work);
   fs::create_directories(work / "small");
@@ -190,6 +246,48 @@ int main(int argc, char** argv) {
   {
     const auto [ours, theirs] = measure(ours_args, theirs_args);
     row("200 one-page PDFs, one call, default jobs", ours, theirs, 0, 0);
+  }
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  for (const char* how : {"serial", "window", "per-file"}) {
+    std::vector<std::string> args{self, "--batch", how, (work / "out").string(), stamps};
+    for (const auto& p : small) args.push_back(p.string());
+    const auto [ours, theirs] = measure(args, theirs_args);
+    row(std::string("200 one-page PDFs, ") +
+            (how == std::string("serial") ? "serial batch" : how == std::string("window") ? "window's batch" : "each fsynced alone"),
+        ours, theirs, 0, 0);
+  }
+  {
+    // A stamps file far past the limit of 10,000 stamps per save.
+    std::string one = R"({"template_id":"approved","template_name":"Approved","page_index":0,"x":360,"y":60,)"
+                      R"("width":200,"height":80,"fields":{"by":"Jane"},"elements":[)"
+                      R"({"type":"rect","x":2,"y":2,"w":196,"h":76,"stroke":"#2f7eda","strokeWidth":3},)"
+                      R"({"type":"text","x":100,"y":12,"content":"{{name}}","fontSize":26,"color":"#2f7eda"}]})";
+    std::ofstream huge(work / "huge.json");
+    huge << '[';
+    for (int i = 0; i < 100'000; ++i) huge << (i ? "," : "") << one;
+    huge << ']';
+    huge.close();
+    const auto [ours, theirs] =
+        measure({exe, "stamp", "--stamps", (work / "huge.json").string(), "--output", (work / "ours.pdf").string(),
+                 (work / "big.pdf").string()},
+                {"mutool", "run", script, (work / "big.pdf").string(), (work / "theirs.pdf").string()}, true, true);
+    row("100,000 stamps (" + std::to_string(fs::file_size(work / "huge.json") >> 20) + " MiB) refused", ours, theirs, 0,
+        0);
+  }
+  {
+    // The window's second save: the stamp written by the first save, read back and moved.
+    const fs::path stamped = work / "stamped.pdf", moved = work / "moved.json";
+    run({exe, "stamp", "--stamps", stamps, "--output", stamped.string(), (work / "big.pdf").string()});
+    auto read_back = pdf_engine::annotate::read_own_stamps(stamped);
+    for (auto& s : read_back) s.x += 10;
+    std::ofstream(moved) << "[" << pdf_engine::model::to_json(read_back.at(0)) << "]";
+    for (const char* pages : {"own", "all"}) {
+      const fs::path out = work / "replaced.pdf";
+      const auto [ours, theirs] = measure({self, "--replace", stamped.string(), out.string(), moved.string(), pages},
+                                          {"mutool", "run", script, stamped.string(), (work / "theirs.pdf").string()});
+      row(std::string("1 read-back stamp moved, 2,000 pages, ") + (pages == std::string("own") ? "its page" : "every page"),
+          ours, theirs, growth_kib(stamped, out), growth_kib(stamped, work / "theirs.pdf"));
+    }
   }
   std::printf("input: %.1f MiB (2,000 pages); 200 x %.1f KiB\n", fs::file_size(work / "big.pdf") / 1048576.0,
               fs::file_size(small[0]) / 1024.0);
