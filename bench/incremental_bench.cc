@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -105,7 +106,11 @@ Run run(const std::vector<std::string>& args, bool quiet = false, bool refused =
   int status = 0;
   waitpid(pid, &status, 0);
   Run r{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0};
-  std::ifstream(peak_file) >> r.peak_kib;
+  {
+    // The figure is the file's last word (a failed command's status line comes before it).
+    std::ifstream peak(peak_file);
+    for (std::string word; peak >> word;) r.peak_kib = std::atol(word.c_str());
+  }
   std::remove(peak_file);
   if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0) != refused) {
     std::fprintf(stderr, "%s %s (status %d)\n", args[0].c_str(), refused ? "was not refused" : "failed", status);
