@@ -296,4 +296,84 @@ TEST(Bridge, AScriptThatNeverReturnsIsReportedAndReloadingKeepsTheDocumentAndIts
   EXPECT_EQ(c.request(R"({"type":"invoke","command":"get_app_version"})"), "\"0.6.15\"");
 }
 
+// A protected document, unlocked in the window's password dialog: after the page is reloaded
+// it opens again with the password typed before (no dialog) and with its stamp.
+TEST(Bridge, AfterReloadingAProtectedDocumentOpensAgainWithoutAskingAndKeepsItsStamp) {
+  e2e::Client c(app().port());
+  const auto plain = app().work_dir() / "plain for lock.pdf";
+  const auto pdf = app().work_dir() / "locked page.pdf";
+  fixtures::write_blank_pdf(plain, 2);
+  ASSERT_EQ(fixtures::run("qpdf --encrypt s3cret-word owner 256 -- " + fixtures::quote(plain) + " " +
+                          fixtures::quote(pdf)),
+            0);
+  const std::string dialog = "document.querySelector('[data-testid=\"password-dialog\"]')";
+  const std::string image_ready = "return document.querySelector('.page-image')?.naturalWidth > 0";
+  const std::string locked_open =
+      "return document.title.includes('locked page.pdf') && !" + dialog;
+
+  // Opening it asks for the password; the field has the focus.
+  eval_on(c, "await window.__tutorial_open_file(" + Json(pdf.string()).dump() + "); return null");
+  ASSERT_TRUE(eventually(c, "return !!" + dialog, true));
+  ASSERT_TRUE(eventually(c, "return document.activeElement?.dataset.testid", "password-input"));
+  const std::string window =
+      xdotool("search --onlyvisible --classname '^app\\.vellumark\\.desktop$'");
+  ASSERT_FALSE(window.empty());
+  xdotool("windowfocus --sync " + window.substr(0, window.find('\n')));
+  xdotool("type --delay 20 s3cret-word");
+  ASSERT_TRUE(eventually(c, "return document.activeElement?.value", "s3cret-word"));
+  xdotool("key Return");
+  ASSERT_TRUE(eventually(c, locked_open, true));
+  ASSERT_TRUE(eventually(c, image_ready, true));
+
+  eval_on(c,
+      "const card = document.querySelector('[data-testid=\"stamp-void\"]');"
+      "card.focus();"
+      "card.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
+      "return null");
+  ASSERT_TRUE(eventually(c, "return document.querySelectorAll('.stamp-overlay').length", 1));
+  const std::string stamp_id =
+      eval_on(c, "return document.querySelector('[data-testid^=\"placed-stamp-\"]').dataset.testid");
+  const auto remembered = [&] {
+    const auto reply = c.request(R"({"type":"invoke","command":"recall_session"})");
+    const Json s = reply ? Json::parse(*reply, nullptr, false) : Json();
+    return s.is_object() && s.at("document_path") == pdf.string() &&
+           s.at("state").get<std::string>().find(stamp_id.substr(std::string("placed-stamp-").size())) !=
+               std::string::npos;
+  };
+  for (int i = 0; i < 50 && !remembered(); i++) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(remembered());
+
+  const auto reloads = [] {
+    const std::string err = app().stderr_text();
+    size_t n = 0;
+    for (auto at = err.find("[window] Reloading the page"); at != std::string::npos;
+         at = err.find("[window] Reloading the page", at + 1)) {
+      n++;
+    }
+    return n;
+  };
+  const size_t reloads_before = reloads();
+  // A mark in this page, gone once the page has been loaded anew.
+  ASSERT_EQ(eval_on(c, "window.__before_reload = true; return window.__before_reload"), true);
+  EXPECT_EQ(c.request(R"({"type":"eval","js":"while(true){}"})", 40s),
+            R"({"error":"timeout: the page is not answering"})");
+  const std::string offer = reload_offer_window(true);
+  ASSERT_FALSE(offer.empty()) << app().stderr_text();
+  xdotool("windowfocus --sync " + offer + " key Return");
+  for (int i = 0; i < 100 && reloads() == reloads_before; i++) std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(reloads(), reloads_before + 1);
+  EXPECT_EQ(reload_offer_window(false), "");
+
+  // The new page: the same document, no password asked, the same stamp.
+  app().wait_until_ready(60s);
+  EXPECT_EQ(eval_on(c, "return window.__before_reload ?? null"), nullptr);
+  EXPECT_TRUE(eventually(c, "return document.querySelectorAll('.stamp-overlay').length", 1));
+  EXPECT_EQ(eval_on(c, "return !!document.querySelector('[data-testid=" + Json(stamp_id).dump() + "]')"), true);
+  EXPECT_EQ(eval_on(c, locked_open), true);
+  EXPECT_EQ(eval_on(c, "return !!document.querySelector('[data-testid=\"password-input\"]')"), false);
+  EXPECT_TRUE(eventually(c, image_ready, true));
+  EXPECT_EQ(eval_on(c, "return document.querySelector('.error-toast')?.textContent ?? null"),
+            nullptr);
+}
+
 }  // namespace
