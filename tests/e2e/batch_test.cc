@@ -107,7 +107,7 @@ TEST(Batch, ThreeFilesOneBrokenThroughTheWindow) {
   click_at(o, page.x + 190, page.y + 560);
   ASSERT_TRUE(wait_until("document.querySelectorAll('.stamp-overlay').length === 1"));
   app().eval("document.activeElement?.blur(); return null");
-  window_picture(e2e::source_dir() / "tests" / "output" / "window.png");
+  window_picture(e2e::artefact_path("window.png"));
   if (std::getenv("VM_E2E_UPDATE_DOCS")) window_picture(e2e::source_dir() / "docs" / "screenshot.png");
 
   const fs::path in = app().work_dir() / "in";

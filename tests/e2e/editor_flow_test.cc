@@ -149,7 +149,7 @@ TEST(EditorFlow, CreateEditSaveExportImportDragFillAndSave) {
 
   // The editor with the template open, kept as an artefact.
   std::this_thread::sleep_for(300ms);
-  screenshot(e2e::source_dir() / "tests" / "output" / "editor.png");
+  screenshot(e2e::artefact_path("editor.png"));
 
   click(o, by_test_id("editor-save"));
   ASSERT_TRUE(wait_for(by_test_id("stamp-editor"), false));
@@ -334,7 +334,7 @@ TEST(EditorFlow, FieldTypedIntoATextIsAskedForAndPrinted) {
   type_into(o, "field-label-inspector", "Inspected by");
 
   std::this_thread::sleep_for(300ms);
-  screenshot(e2e::source_dir() / "tests" / "output" / "editor-fields.png");
+  screenshot(e2e::artefact_path("editor-fields.png"));
 
   click(o, by_test_id("editor-save"));
   ASSERT_TRUE(wait_for(by_test_id("stamp-editor"), false));
@@ -408,7 +408,7 @@ TEST(EditorFlow, StrokesGrowWithTheZoomAndTheDarkTheme) {
   click_at(o, stage.x + 150 * 3, stage.y + 70 * 3);
   ASSERT_TRUE(wait_for(by_test_id("prop-strokeWidth"), false)) << "the selection was cleared";
   std::this_thread::sleep_for(300ms);
-  const auto shot = e2e::source_dir() / "tests" / "output" / "editor-zoom-300.png";
+  const auto shot = e2e::artefact_path("editor-zoom-300.png");
   screenshot(shot);
   // Down the rectangle's middle (x = 35 units) across its top edge (y = 10 units).
   const auto column = screen_column(shot, o.dx + static_cast<int>(std::lround(stage.x + 35 * 3)),
@@ -433,7 +433,7 @@ TEST(EditorFlow, StrokesGrowWithTheZoomAndTheDarkTheme) {
   EXPECT_EQ(app().eval("return document.documentElement.dataset.theme ?? null"), "dark");
   EXPECT_EQ(app().invoke("get_settings").value("theme", ""), "dark");
   std::this_thread::sleep_for(300ms);
-  screenshot(e2e::source_dir() / "tests" / "output" / "palette-dark.png");
+  screenshot(e2e::artefact_path("palette-dark.png"));
 
   app().invoke("save_settings", {{"dateFormat", "locale"}, {"defaultZoom", 1}, {"theme", "system"}});
   app().eval("delete document.documentElement.dataset.theme; return null");
@@ -504,7 +504,7 @@ TEST(EditorFlow, TurnedPreviewDrawsTheSavedFrame) {
   xdotool("mousemove 5 5");
   std::this_thread::sleep_for(400ms);
   const Rect stage = query("[data-testid=\"editor-canvas\"] .konvajs-content");
-  const fixtures::Raster shot = e2e::screen::grab(e2e::source_dir() / "tests" / "output" / "editor-turned-preview.png");
+  const fixtures::Raster shot = e2e::screen::grab(e2e::artefact_path("editor-turned-preview.png"));
 
   // The same stamp saved onto a blank page and rendered at 216 dpi (three pixels a point).
   const auto work = app().work_dir();

@@ -81,7 +81,7 @@ TEST(EditorText, CanvasTextStandsWhereThePdfDrawsIt) {
   ASSERT_EQ(app().eval("return document.querySelector('[data-testid=\"prop-fontSize\"]') === null"), true)
       << "nothing is selected (no transformer on the canvas)";
 
-  const auto artefacts = e2e::source_dir() / "tests" / "output" / "editor-text";
+  const auto artefacts = e2e::artefact_path("editor-text");
   std::filesystem::create_directories(artefacts);
   const fixtures::Raster screen = e2e::screen::grab(artefacts / "screen.png");
 

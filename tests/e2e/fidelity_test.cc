@@ -161,7 +161,7 @@ TEST(Fidelity, EveryTemplatePreviewMatchesThePdfPdfiumDraws) {
   const auto work = app().work_dir();
   const auto source = work / "page.pdf";
   const auto saved = work / "page-stamped.pdf";
-  const auto artefacts = e2e::source_dir() / "tests" / "output" / "fidelity";
+  const auto artefacts = e2e::artefact_path("fidelity");
   std::filesystem::create_directories(artefacts);
   fixtures::write_blank_pdf(source, 1);
 

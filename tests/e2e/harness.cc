@@ -128,6 +128,12 @@ fs::path app_executable() {
 }
 fs::path source_dir() { return VM_SOURCE_DIR; }
 
+fs::path artefact_path(const std::string& name) {
+  auto path = source_dir() / "tests" / "output" / name;
+  fs::create_directories(path.parent_path());
+  return path;
+}
+
 uint16_t free_port() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};

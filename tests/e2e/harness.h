@@ -165,5 +165,8 @@ using fixtures::run;
 // directory).
 fs::path app_executable();
 fs::path source_dir();
+// Where a test keeps a picture or file for people to look at (tests/output/NAME); the folder
+// holding it exists on return.
+fs::path artefact_path(const std::string& name);
 
 }  // namespace e2e

@@ -22,9 +22,7 @@ using namespace std::chrono_literals;
 
 e2e::App& app() { return e2e::shared_app(); }
 
-std::filesystem::path artefact(const std::string& name) {
-  return e2e::source_dir() / "tests" / "output" / name;
-}
+using e2e::artefact_path;
 
 bool is_white(const uint8_t* p) { return p[0] >= 253 && p[1] >= 253 && p[2] >= 253; }
 
@@ -92,7 +90,7 @@ TEST_F(SmallWindow, PageStandsWholeBetweenTheSidePanels) {
   EXPECT_GE(page.x, rail.x + rail.width);
   EXPECT_LE(page.x + page.width, palette.x);
 
-  const fixtures::Raster shot = e2e::screen::grab(artefact("layout-900x600.png"));
+  const fixtures::Raster shot = e2e::screen::grab(artefact_path("layout-900x600.png"));
   // Across the page's middle: white just inside both edges, the canvas just outside them.
   const int y = o.dy + static_cast<int>(page.y + 150);
   const int left = o.dx + static_cast<int>(std::ceil(page.x));
@@ -129,7 +127,7 @@ TEST_F(SmallWindow, PageToolbarKeepsItsPlace) {
     }
     return px;
   };
-  const auto first = crop(e2e::screen::grab(artefact("layout-toolbar-page-1.png")));
+  const auto first = crop(e2e::screen::grab(artefact_path("layout-toolbar-page-1.png")));
 
   // Page 100 of 120, typed with the keyboard.
   click_into(o, "page-input");
@@ -142,7 +140,7 @@ TEST_F(SmallWindow, PageToolbarKeepsItsPlace) {
   ASSERT_TRUE(wait_for(".armed-hint"));
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(places(), before);
-  const auto second = crop(e2e::screen::grab(artefact("layout-toolbar-page-100-armed.png")));
+  const auto second = crop(e2e::screen::grab(artefact_path("layout-toolbar-page-100-armed.png")));
   ASSERT_EQ(first.size(), second.size());
   size_t moved = 0;
   for (size_t i = 0; i < first.size(); i++) moved += first[i] != second[i];
@@ -170,7 +168,7 @@ TEST_F(SmallWindow, TooltipsStayInsideTheWindowAndGoWhenADialogOpens) {
   EXPECT_LE(tip.x + tip.width, 900);
   EXPECT_LE(tip.y + tip.height, app().eval("return window.innerHeight").get<double>());
   // On the screen: the tooltip's dark box, whole, with light text in it.
-  const fixtures::Raster shot = e2e::screen::grab(artefact("layout-tooltip.png"));
+  const fixtures::Raster shot = e2e::screen::grab(artefact_path("layout-tooltip.png"));
   const int tx0 = o.dx + static_cast<int>(std::ceil(tip.x)), tx1 = o.dx + static_cast<int>(tip.x + tip.width);
   const int ty0 = o.dy + static_cast<int>(std::ceil(tip.y)), ty1 = o.dy + static_cast<int>(tip.y + tip.height);
   EXPECT_GT(e2e::screen::contrast(shot, tx0 + 2, ty0 + 2, tx1 - 2, ty1 - 2), 4.5);
@@ -203,7 +201,7 @@ TEST_F(SmallWindow, DarkThemeThumbnailNumbersAndTheEditorsFields) {
   ASSERT_TRUE(wait_for("[data-testid=\"thumbnail-1\"] .thumbnail-number"));
   std::this_thread::sleep_for(500ms);
 
-  const fixtures::Raster shot = e2e::screen::grab(artefact("layout-dark.png"));
+  const fixtures::Raster shot = e2e::screen::grab(artefact_path("layout-dark.png"));
   for (int i : {0, 1}) {
     const Rect n = query("[data-testid=\"thumbnail-" + std::to_string(i) + "\"] .thumbnail-number");
     ASSERT_GT(n.width, 4);
@@ -237,7 +235,7 @@ TEST_F(SmallWindow, DarkThemeThumbnailNumbersAndTheEditorsFields) {
             "NEW STAMP {{inspector}}");
   xdotool("mousemove 5 5");
   std::this_thread::sleep_for(400ms);
-  const fixtures::Raster editor = e2e::screen::grab(artefact("editor-fields-dark.png"));
+  const fixtures::Raster editor = e2e::screen::grab(artefact_path("editor-fields-dark.png"));
   const Rect fields = query(by_test_id("fields-section"));
   EXPECT_LT(e2e::screen::luminance(editor.at(o.dx + static_cast<int>(fields.x) + 4, o.dy + static_cast<int>(fields.y) + 4)), 0.1)
       << "the editor is drawn dark";

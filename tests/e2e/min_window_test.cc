@@ -22,9 +22,7 @@ using namespace std::chrono_literals;
 
 e2e::App& app() { return e2e::shared_app(); }
 
-std::filesystem::path artefact(const std::string& name) {
-  return e2e::source_dir() / "tests" / "output" / name;
-}
+using e2e::artefact_path;
 
 std::string display() { return "DISPLAY=" + e2e::shared_display().name(); }
 
@@ -130,7 +128,7 @@ TEST_F(SmallestWindow, EverythingFitsAtTheSmallestSize) {
   const Offset o = measure_offset();
   xdotool("mousemove 5 5");
   std::this_thread::sleep_for(400ms);
-  const fixtures::Raster shot = e2e::screen::grab(artefact("layout-minimum.png"));
+  const fixtures::Raster shot = e2e::screen::grab(artefact_path("layout-minimum.png"));
   // The "…" button is drawn: its icon stands out from the button's face.
   const Rect more = query(by_test_id("zoom-more"));
   ASSERT_GT(more.width, 10);
@@ -164,7 +162,7 @@ TEST_F(SmallestWindow, EverythingFitsAtTheSmallestSize) {
   EXPECT_LE(menu.x + menu.width, 640) << "the menu stands inside the window";
   EXPECT_GE(menu.x, 0);
   std::this_thread::sleep_for(200ms);
-  e2e::screen::grab(artefact("layout-minimum-menu.png"));
+  e2e::screen::grab(artefact_path("layout-minimum-menu.png"));
   click(o, by_test_id("zoom-more-fit-width"));
   ASSERT_TRUE(wait_for(by_test_id("zoom-more-menu"), false));
   ASSERT_TRUE(wait_until("!document.querySelector('.zoom-label').textContent.includes('100%')"));
@@ -234,7 +232,7 @@ TEST_F(SmallestWindow, DialogsStandInsideTheSmallestWindow) {
     EXPECT_LE(box.y + box.height, height);
     EXPECT_GE(box.x, 0);
     EXPECT_LE(box.x + box.width, 640);
-    e2e::screen::grab(artefact(std::string("layout-minimum-") + c.dialog + ".png"));
+    e2e::screen::grab(artefact_path(std::string("layout-minimum-") + c.dialog + ".png"));
     // Its last button, scrolled to within the dialog, is what the pointer meets there.
     app().eval("document.querySelector('.dialog-box " + std::string(c.last) +
                "').scrollIntoView({block: 'nearest'}); return null");
@@ -279,7 +277,7 @@ TEST_F(SmallestWindow, TheEditorFitsTheSmallestWindow) {
   }
   xdotool("mousemove 5 5");
   std::this_thread::sleep_for(300ms);
-  e2e::screen::grab(artefact("editor-minimum.png"));
+  e2e::screen::grab(artefact_path("editor-minimum.png"));
   click(o, by_test_id("editor-cancel"));
   ASSERT_TRUE(wait_for(by_test_id("stamp-editor"), false));
 }

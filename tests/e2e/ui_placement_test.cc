@@ -120,8 +120,7 @@ TEST(UiPlacement, ClickOnTheZoomedPagePlacesTheStampWhereThePointerWas) {
   // The window at the end, kept as an artefact.
   app().eval("document.activeElement?.blur(); return null");
   std::this_thread::sleep_for(300ms);
-  const auto shot = e2e::source_dir() / "tests" / "output" / "ui_placement.png";
-  std::filesystem::create_directories(shot.parent_path());
+  const auto shot = e2e::artefact_path("ui_placement.png");
   std::string out;
   EXPECT_EQ(e2e::run("import -display " + e2e::shared_display().name() + " -window root " +
                          e2e::quote(shot),

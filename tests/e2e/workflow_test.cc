@@ -40,8 +40,7 @@ bool wait_overlays(int n) {
 }
 
 void screenshot(const std::string& name) {
-  const auto path = e2e::source_dir() / "tests" / "output" / name;
-  std::filesystem::create_directories(path.parent_path());
+  const auto path = e2e::artefact_path(name);
   std::string out;
   EXPECT_EQ(e2e::run("import -display " + e2e::shared_display().name() + " -window root " + e2e::quote(path), &out), 0)
       << out;
@@ -515,7 +514,7 @@ TEST(Workflow, AStampResizedAndTurnedByItsHandlesLandsSoInThePdf) {
   ASSERT_TRUE(wait_for(by_test_id("stamp-rotate"), false));
   xdotool("mousemove " + screen_point(o, page.x + 560, page.y + 600));  // no hover look
   std::this_thread::sleep_for(300ms);
-  const auto screen_png = e2e::source_dir() / "tests" / "output" / "workflow_turned_stamp.png";
+  const auto screen_png = e2e::artefact_path("workflow_turned_stamp.png");
   screenshot("workflow_turned_stamp.png");
   const auto pdfium_png = app().work_dir() / "handles-pdfium.png";
   std::string out;
@@ -559,7 +558,7 @@ TEST(Workflow, AStampResizedAndTurnedByItsHandlesLandsSoInThePdf) {
   EXPECT_NEAR(a.y0, b.y0, 1) << "top";
   EXPECT_NEAR(a.x1, b.x1, 1) << "right";
   EXPECT_NEAR(a.y1, b.y1, 1) << "bottom";
-  std::filesystem::copy_file(in_pdf_png, e2e::source_dir() / "tests" / "output" / "workflow_turned_stamp_pdfium.png",
+  std::filesystem::copy_file(in_pdf_png, e2e::artefact_path("workflow_turned_stamp_pdfium.png"),
                              std::filesystem::copy_options::overwrite_existing);
   discard_all();
 }

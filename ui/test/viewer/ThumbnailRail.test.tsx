@@ -8,6 +8,20 @@ import { deferred, installNative, type NativeMock } from "../helpers/nativeMock"
 let native: NativeMock | undefined;
 afterEach(() => native?.restore());
 
+/** Keeps the rail's scroll position here; setting it scrolls the rail, as in a browser. */
+function trackScrollTop(rail: HTMLElement): () => number {
+  let scrolled = 0;
+  Object.defineProperty(rail, "scrollTop", {
+    get: () => scrolled,
+    set: (v: number) => {
+      scrolled = v;
+      fireEvent.scroll(rail);
+    },
+    configurable: true,
+  });
+  return () => scrolled;
+}
+
 describe("ThumbnailRail", () => {
   it("shows a hint without a document", () => {
     native = installNative({});
@@ -115,18 +129,10 @@ describe("ThumbnailRail with entries out of view", () => {
     const doc = docInfo("/long.pdf", 2000);
     const { rerender } = render(<ThumbnailRail doc={doc} currentPage={0} onPageSelect={() => {}} />);
     const rail = document.querySelector<HTMLElement>(".thumbnail-rail")!;
-    let scrolled = 0;
-    Object.defineProperty(rail, "scrollTop", {
-      get: () => scrolled,
-      set: (v: number) => {
-        scrolled = v;
-        fireEvent.scroll(rail);
-      },
-      configurable: true,
-    });
+    const scrolled = trackScrollTop(rail);
     await act(async () => rerender(<ThumbnailRail doc={doc} currentPage={1999} onPageSelect={() => {}} />));
     const layout = railLayout(2000, (i) => doc.pages[i], 120);
-    expect(scrolled).toBeCloseTo(scrollToShow(layout, 1999, 0, 400 + 2 * RAIL_PADDING), 3);
+    expect(scrolled()).toBeCloseTo(scrollToShow(layout, 1999, 0, 400 + 2 * RAIL_PADDING), 3);
     expect(screen.getByTestId("thumbnail-1999").className).toContain("current");
   });
 
@@ -137,15 +143,7 @@ describe("ThumbnailRail with entries out of view", () => {
     const first = docInfo("/first.pdf", 2000);
     const { rerender } = render(<ThumbnailRail doc={first} currentPage={1999} onPageSelect={() => {}} />);
     const rail = document.querySelector<HTMLElement>(".thumbnail-rail")!;
-    let scrolled = 0;
-    Object.defineProperty(rail, "scrollTop", {
-      get: () => scrolled,
-      set: (v: number) => {
-        scrolled = v;
-        fireEvent.scroll(rail);
-      },
-      configurable: true,
-    });
+    const scrolled = trackScrollTop(rail);
     await act(async () => {
       rail.scrollTop = railLayout(2000, (i) => first.pages[i], 120).total;
     });
@@ -155,7 +153,7 @@ describe("ThumbnailRail with entries out of view", () => {
     await act(async () => rerender(<ThumbnailRail doc={second} currentPage={0} onPageSelect={() => {}} />));
     const asked = native.calls("get_thumbnail").filter((a) => a.path === "/second.pdf").map((a) => a.pageIndex);
     expect(asked).toEqual([0]);
-    expect(scrolled).toBe(0);
+    expect(scrolled()).toBe(0);
     expect(screen.getByTestId("thumbnail-0")).toBeTruthy();
     expect(screen.queryByTestId("thumbnail-1999")).toBeNull();
   });
