@@ -160,21 +160,34 @@ TEST(Batch, ThreeFilesOneBrokenThroughTheWindow) {
   click(o, by_test_id("batch-start"));
   ASSERT_TRUE(wait_for(by_test_id("batch-summary"))) << app().stderr_text();
 
-  // Progress: each file started and finished, in order, with the count.
+  // Progress: each file started and finished, in order; a finish comes after its start (outputs
+  // are made durable a few at a time, so finishes may come later) and the count never goes back.
   const Json progress = app().eval("return window.__e2e_progress");
   ASSERT_EQ(progress.size(), 6u) << progress.dump(1);
-  for (std::size_t i = 0; i < 3; i++) {
-    const Json& start = progress[2 * i];
-    const Json& end = progress[2 * i + 1];
-    EXPECT_EQ(start.at("current"), files[i]);
-    EXPECT_EQ(start.at("done"), i);
-    EXPECT_EQ(start.at("total"), 3);
-    EXPECT_EQ(end.at("done"), i + 1);
-    EXPECT_EQ(end.at("finished").at("source"), files[i]);
-    EXPECT_EQ(end.at("finished").at("ok"), i != 1);
-    EXPECT_EQ(end.at("batchId"), start.at("batchId"));
+  std::vector<Json> starts, ends;
+  std::size_t counted = 0;
+  for (const Json& step : progress) {
+    EXPECT_EQ(step.at("batchId"), progress[0].at("batchId"));
+    EXPECT_EQ(step.at("total"), 3);
+    EXPECT_GE(step.at("done").get<std::size_t>(), counted) << progress.dump(1);
+    counted = step.at("done").get<std::size_t>();
+    if (!step.contains("finished") || step["finished"].is_null()) {
+      EXPECT_EQ(step.at("done"), starts.size());
+      starts.push_back(step);
+    } else {
+      EXPECT_GT(starts.size(), ends.size()) << progress.dump(1);
+      ends.push_back(step);
+    }
   }
-  const std::string broken_error = progress[3].at("finished").at("error").get<std::string>();
+  EXPECT_EQ(counted, 3u);
+  ASSERT_EQ(starts.size(), 3u) << progress.dump(1);
+  ASSERT_EQ(ends.size(), 3u) << progress.dump(1);
+  for (std::size_t i = 0; i < 3; i++) {
+    EXPECT_EQ(starts[i].at("current"), files[i]);
+    EXPECT_EQ(ends[i].at("finished").at("source"), files[i]);
+    EXPECT_EQ(ends[i].at("finished").at("ok"), i != 1);
+  }
+  const std::string broken_error = ends[1].at("finished").at("error").get<std::string>();
   EXPECT_TRUE(broken_error.starts_with("Failed to load PDF: ")) << broken_error;
 
   // The summary: both outputs and the failure with its reason.
