@@ -1,19 +1,12 @@
 #include "shell/url_policy.h"
 
-#include <algorithm>
 #include <cctype>
 
 #include "app/settings.h"
+#include "util/ascii.h"
 
 namespace shell {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string scheme_of(std::string_view url) {
   const auto colon = url.find(':');
@@ -24,7 +17,7 @@ std::string scheme_of(std::string_view url) {
       return {};
     }
   }
-  return lower(url.substr(0, colon));
+  return util::ascii_lower(url.substr(0, colon));
 }
 
 // The authority of "scheme://authority/...", or nothing.
@@ -51,14 +44,14 @@ bool is_product_site_url(std::string_view url) {
   if (!authority_of(url, authority, rest)) return false;
   if (!authority_of(app::kProductSiteUrl, site_authority, site_rest)) return false;
   // No user information, no explicit port, and exactly the site's host.
-  return lower(authority) == lower(site_authority);
+  return util::ascii_lower(authority) == util::ascii_lower(site_authority);
 }
 
 bool asset_path_of(std::string_view url, std::string& path) {
   if (scheme_of(url) != kAppScheme) return false;
   std::string_view authority, rest;
   if (!authority_of(url, authority, rest)) return false;
-  if (lower(authority) != kAppHost) return false;
+  if (util::ascii_lower(authority) != kAppHost) return false;
   rest = rest.substr(0, rest.find_first_of("?#"));
   while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
   path = rest.empty() ? std::string("index.html") : std::string(rest);

@@ -232,6 +232,30 @@ bool eventually(e2e::Client& c, const std::string& js, const Json& expected,
   return false;
 }
 
+// Places a Void stamp from the keyboard (Enter on its palette card puts it in the middle of the
+// page) and waits until the page has remembered it in the core's session memory with `pdf` as
+// the open document. Sets the placed stamp's test id; a fatal failure otherwise.
+void place_void_stamp_remembered(e2e::Client& c, const std::filesystem::path& pdf, std::string* stamp_id) {
+  eval_on(c,
+      "const card = document.querySelector('[data-testid=\"stamp-void\"]');"
+      "card.focus();"
+      "card.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
+      "return null");
+  ASSERT_TRUE(eventually(c, "return document.querySelectorAll('.stamp-overlay').length", 1));
+  *stamp_id =
+      eval_on(c, "return document.querySelector('[data-testid^=\"placed-stamp-\"]').dataset.testid")
+          .get<std::string>();
+  const auto remembered = [&] {
+    const auto reply = c.request(R"({"type":"invoke","command":"recall_session"})");
+    const Json s = reply ? Json::parse(*reply, nullptr, false) : Json();
+    return s.is_object() && s.at("document_path") == pdf.string() &&
+           s.at("state").get<std::string>().find(stamp_id->substr(std::string("placed-stamp-").size())) !=
+               std::string::npos;
+  };
+  for (int i = 0; i < 50 && !remembered(); i++) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(remembered());
+}
+
 // Last: the page is held by a script for a while and then loaded again.
 TEST(Bridge, AScriptThatNeverReturnsIsReportedAndReloadingKeepsTheDocumentAndItsStamps) {
   // Its own connection, busy all along: the shared one would be closed as idle while the page
@@ -241,25 +265,9 @@ TEST(Bridge, AScriptThatNeverReturnsIsReportedAndReloadingKeepsTheDocumentAndIts
   fixtures::write_blank_pdf(pdf, 2);
   eval_on(c, "await window.__tutorial_open_file(" + Json(pdf.string()).dump() + "); return null");
   ASSERT_TRUE(eventually(c, "return document.querySelector('.page-image')?.naturalWidth > 0", true));
-  // A stamp placed from the keyboard (Enter on a palette card puts it in the middle of the page).
-  eval_on(c,
-      "const card = document.querySelector('[data-testid=\"stamp-void\"]');"
-      "card.focus();"
-      "card.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
-      "return null");
-  ASSERT_TRUE(eventually(c, "return document.querySelectorAll('.stamp-overlay').length", 1));
-  const std::string stamp_id =
-      eval_on(c, "return document.querySelector('[data-testid^=\"placed-stamp-\"]').dataset.testid");
-  // The page has remembered it in the core before anything holds it.
-  const auto remembered = [&] {
-    const auto reply = c.request(R"({"type":"invoke","command":"recall_session"})");
-    const Json s = reply ? Json::parse(*reply, nullptr, false) : Json();
-    return s.is_object() && s.at("document_path") == pdf.string() &&
-           s.at("state").get<std::string>().find(stamp_id.substr(std::string("placed-stamp-").size())) !=
-               std::string::npos;
-  };
-  for (int i = 0; i < 50 && !remembered(); i++) std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(remembered());
+  // A stamp placed from the keyboard, remembered in the core before anything holds the page.
+  std::string stamp_id;
+  ASSERT_NO_FATAL_FAILURE(place_void_stamp_remembered(c, pdf, &stamp_id));
 
   const auto hold = [&] {
     const auto start = std::chrono::steady_clock::now();
@@ -325,23 +333,8 @@ TEST(Bridge, AfterReloadingAProtectedDocumentOpensAgainWithoutAskingAndKeepsItsS
   ASSERT_TRUE(eventually(c, locked_open, true));
   ASSERT_TRUE(eventually(c, image_ready, true));
 
-  eval_on(c,
-      "const card = document.querySelector('[data-testid=\"stamp-void\"]');"
-      "card.focus();"
-      "card.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));"
-      "return null");
-  ASSERT_TRUE(eventually(c, "return document.querySelectorAll('.stamp-overlay').length", 1));
-  const std::string stamp_id =
-      eval_on(c, "return document.querySelector('[data-testid^=\"placed-stamp-\"]').dataset.testid");
-  const auto remembered = [&] {
-    const auto reply = c.request(R"({"type":"invoke","command":"recall_session"})");
-    const Json s = reply ? Json::parse(*reply, nullptr, false) : Json();
-    return s.is_object() && s.at("document_path") == pdf.string() &&
-           s.at("state").get<std::string>().find(stamp_id.substr(std::string("placed-stamp-").size())) !=
-               std::string::npos;
-  };
-  for (int i = 0; i < 50 && !remembered(); i++) std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(remembered());
+  std::string stamp_id;
+  ASSERT_NO_FATAL_FAILURE(place_void_stamp_remembered(c, pdf, &stamp_id));
 
   const auto reloads = [] {
     const std::string err = app().stderr_text();

@@ -448,18 +448,26 @@ fixtures::Raster crop_png(const std::filesystem::path& png, int x, int y, int w,
   return fixtures::read_pnm(ppm);
 }
 
+// Opens a fresh one-page document at 100 % and places "Void" by a click at (200, 300) on the
+// page; gives the screen offset and the page's rectangle. A fatal failure if nothing was placed.
+void place_void_at_actual_size(const std::string& file, Offset* o, Rect* page) {
+  open_fresh(file);
+  app().eval("document.querySelector('[data-testid=\"zoom-actual\"]').click(); return null");
+  ASSERT_TRUE(wait_until("document.querySelector('.page-image')?.naturalWidth === 612"));
+  *o = measure_offset();
+  *page = query(by_test_id("page-container"));
+  arm(*o, "stamp-void");
+  click_at(*o, page->x + 200, page->y + 300);
+  ASSERT_TRUE(wait_overlays(1));
+}
+
 // A selected stamp is resized by its lower-right handle (aspect kept) and turned by its handle;
 // the saved annotation has that size and turn, and PDFium draws it where the page showed it.
 TEST(Workflow, AStampResizedAndTurnedByItsHandlesLandsSoInThePdf) {
-  open_fresh("handles.pdf");
-  app().eval("document.querySelector('[data-testid=\"zoom-actual\"]').click(); return null");
-  ASSERT_TRUE(wait_until("document.querySelector('.page-image')?.naturalWidth === 612"));
-  const Offset o = measure_offset();
-  const Rect page = query(by_test_id("page-container"));
-  // "Void" (170 × 70, no fields) placed by a click: it is selected, with its handles.
-  arm(o, "stamp-void");
-  click_at(o, page.x + 200, page.y + 300);
-  ASSERT_TRUE(wait_overlays(1));
+  // "Void" (170 × 70, no fields) placed by a click at 100 %: it is selected, with its handles.
+  Offset o;
+  Rect page;
+  ASSERT_NO_FATAL_FAILURE(place_void_at_actual_size("handles.pdf", &o, &page));
   ASSERT_TRUE(wait_for(by_test_id("stamp-resize-se")));
   ASSERT_TRUE(wait_for(by_test_id("stamp-rotate")));
   std::this_thread::sleep_for(300ms);
@@ -630,14 +638,9 @@ TEST(Workflow, DuplicateToPagesCopiesAStampToEveryPage) {
 // undo step; the saved annotation has the size and turn shown. A click on the page beside the
 // stamp, with nothing to place, lets it go.
 TEST(Workflow, TheKeyboardResizesAndTurnsASelectedStampAndAClickBesideItLetsItGo) {
-  open_fresh("keys.pdf");
-  app().eval("document.querySelector('[data-testid=\"zoom-actual\"]').click(); return null");
-  ASSERT_TRUE(wait_until("document.querySelector('.page-image')?.naturalWidth === 612"));
-  const Offset o = measure_offset();
-  const Rect page = query(by_test_id("page-container"));
-  arm(o, "stamp-void");
-  click_at(o, page.x + 200, page.y + 300);
-  ASSERT_TRUE(wait_overlays(1));
+  Offset o;
+  Rect page;
+  ASSERT_NO_FATAL_FAILURE(place_void_at_actual_size("keys.pdf", &o, &page));
   click(o, ".stamp-overlay");  // selected, and the keys go to it
   ASSERT_TRUE(wait_until("document.activeElement?.classList.contains('stamp-overlay') === true"));
   const Shown placed = shown_stamp();

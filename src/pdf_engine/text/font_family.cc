@@ -1,22 +1,11 @@
 #include "pdf_engine/text/font_family.h"
 
-#include <algorithm>
-#include <cctype>
+#include "util/ascii.h"
 
 namespace pdf_engine::text {
-namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-}  // namespace
 
 FontChoice font_choice(const std::optional<std::string>& font_family) {
-  const std::string name = lower(font_family.value_or(""));
+  const std::string name = util::ascii_lower(font_family.value_or(""));
   FontChoice c;
   if (name.starts_with("poppins")) {
     c.typeface = Typeface::Poppins;
