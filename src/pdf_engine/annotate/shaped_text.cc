@@ -3,6 +3,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "pdf_engine/annotate/content.h"
@@ -11,7 +12,7 @@
 namespace pdf_engine::annotate {
 namespace {
 
-std::string resource_name(const QPDFObjGen& font, text::FontEmbedder&, ResourceMap& fonts) {
+std::string resource_name(const QPDFObjGen& font, ResourceMap& fonts) {
   int count = 0;
   for (const auto& [name, og] : fonts) {
     if (og == font) return name;
@@ -32,6 +33,20 @@ std::string hex_bytes(std::string_view bytes) {
   return out;
 }
 
+// A glyph of `face` with ink and an advance, to carry the text of a character no font has
+// (readers skip invisible text drawn with glyph 0 or an empty glyph).
+std::optional<uint32_t> carrier_glyph(const text::FontFace& face) {
+  for (char32_t cp : {U'x', U'o', U'0'}) {
+    const auto gid = face.glyph_for(cp);
+    hb_glyph_extents_t ext{};
+    if (gid && *gid != 0 && face.advance_1000(*gid) > 0 &&
+        hb_font_get_glyph_extents(face.font(), *gid, &ext) && ext.width > 0) {
+      return gid;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double size, double x,
@@ -46,11 +61,51 @@ void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double s
   };
   std::vector<Box> boxes;
 
-  const text::FontFace* face = nullptr;
+  QPDFObjGen font;      // the font shown with (none yet)
   double rise = 0;
-  bool open = false;   // a TJ array is being written
-  double cursor = 0;   // where the text position stands after the last glyph written
+  bool placed = false;  // the text position is set (one Tm, then TJ adjustments only)
+  bool open = false;    // a TJ array is being written
+  double cursor = 0;    // where the text position stands after the last glyph written
+  double scale = 1;     // horizontal scaling (Tz / 100)
   double pen = x;
+  // Opens a TJ array that shows `shown`'s font gy above the baseline, the next glyph at gx.
+  auto begin = [&](const text::ShownGlyph& shown, double gx, double gy) {
+    if (open) put_op(buf, "] TJ");
+    if (font != shown.font) {
+      buf += "/" + resource_name(shown.font, fonts) + " ";
+      put_number(buf, size, kCoordDecimals);
+      put_op(buf, "Tf");
+      font = shown.font;
+    }
+    if (gy != rise) {
+      put_number(buf, gy, kCoordDecimals);
+      put_op(buf, "Ts");
+      rise = gy;
+    }
+    if (!placed) {
+      buf += "1 0 0 1 ";
+      put_number(buf, gx, kCoordDecimals);
+      put_number(buf, baseline, kCoordDecimals);
+      put_op(buf, "Tm");
+      placed = true;
+      cursor = gx;
+    }
+    buf += "[";
+    open = true;
+  };
+  // Shows `shown` at gx: a TJ adjustment moves the text position from where the last glyph
+  // left it.
+  auto put_glyph = [&](const text::ShownGlyph& shown, double gx) {
+    const double adjust = (cursor - gx) * 1000 / size / scale;
+    if (std::fabs(adjust) >= 0.0005) {
+      if (buf.back() != '[') buf += " ";
+      buf += format_fixed(adjust, 3);
+      buf += " ";
+    }
+    char code[8];
+    std::snprintf(code, sizeof code, "<%04X>", shown.code & 0xFFFF);
+    buf += code;
+  };
   for (const auto& g : shaped.glyphs) {
     const double gx = pen + g.x_offset * size;
     const double gy = g.y_offset * size;
@@ -63,43 +118,35 @@ void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double s
       } else {
         boxes.push_back({gx + 0.05 * size, baseline + gy, g.advance * size * 0.8, 0.7 * size});
       }
+      // The character is also shown as invisible text over the box, a glyph of the face
+      // standing for it and stretched to the box's advance (squeezed to next to nothing for a
+      // box without advance, a mark), for readers that take text from glyphs alone.
+      const auto carrier = carrier_glyph(*g.face);
+      if (!g.text.empty() && carrier) {
+        const text::ShownGlyph shown = embedder.show(g.face, *carrier, g.text);
+        const double own = g.face->advance_1000(*carrier) / 1000;
+        if (open) put_op(buf, "] TJ");
+        open = false;
+        put_op(buf, "3 Tr");
+        scale = std::max(g.advance, own / 100) / own;
+        put_number(buf, scale * 100, kCoordDecimals);
+        put_op(buf, "Tz");
+        begin(shown, gx, gy);
+        put_glyph(shown, gx);
+        put_op(buf, "] TJ");
+        open = false;
+        put_op(buf, "100 Tz");
+        put_op(buf, "0 Tr");
+        cursor = gx + own * scale * size;
+        scale = 1;
+      }
       pen += g.advance * size;
       continue;
     }
-    const double width = g.face->advance_1000(g.gid) * size / 1000;
-    if (face != g.face.get() || gy != rise || !open) {
-      if (open) put_op(buf, "] TJ");
-      if (face != g.face.get()) {
-        const QPDFObjGen font = embedder.font(g.face);
-        buf += "/" + resource_name(font, embedder, fonts) + " ";
-        put_number(buf, size, kCoordDecimals);
-        put_op(buf, "Tf");
-        face = g.face.get();
-      }
-      if (gy != rise) {
-        put_number(buf, gy, kCoordDecimals);
-        put_op(buf, "Ts");
-        rise = gy;
-      }
-      buf += "1 0 0 1 ";
-      put_number(buf, gx, kCoordDecimals);
-      put_number(buf, baseline, kCoordDecimals);
-      put_op(buf, "Tm");
-      buf += "[";
-      open = true;
-    } else {
-      const double adjust = (cursor - gx) * 1000 / size;
-      if (std::fabs(adjust) >= 0.0005) {
-        buf += " ";
-        buf += format_fixed(adjust, 3);
-        buf += " ";
-      }
-    }
-    char code[8];
-    std::snprintf(code, sizeof code, "<%04X>", g.face->code_for(g.gid) & 0xFFFF);
-    buf += code;
-    embedder.use(g.face, g.gid, g.text);
-    cursor = gx + width;
+    const text::ShownGlyph shown = embedder.show(g.face, g.gid, g.text);
+    if (font != shown.font || gy != rise || !open) begin(shown, gx, gy);
+    put_glyph(shown, gx);
+    cursor = gx + g.face->advance_1000(g.gid) * size / 1000;
     pen += g.advance * size;
   }
   if (open) put_op(buf, "] TJ");

@@ -14,21 +14,27 @@ namespace pdf_engine::annotate {
 // Appends the text object that shows `shaped` at `size` with its pen starting at (x, baseline):
 //   /Span << /ActualText <`actual_text` as a PDF text string> >> BDC   (left-to-right text only)
 //   BT
-//   per stretch of glyphs in one face at one height:
-//     /En size Tf, rise Ts (when it changes), 1 0 0 1 x baseline Tm, [<gid> adj <gid> ...] TJ
+//   per stretch of glyphs in one font at one height:
+//     /En size Tf, rise Ts (when it changes), 1 0 0 1 x baseline Tm, [<code> adj <code> ...] TJ
+//   per character no font has, where its box stands:
+//     3 Tr, scale Tz, /En size Tf, 1 0 0 1 x baseline Tm, [<code>] TJ, 100 Tz, 0 Tr
 //   ET
 //   EMC
 //   per missing glyph: its box as two rectangles filled even-odd (re, re, f*)
 // Each glyph stands where the shaped advances and offsets put it: a TJ adjustment makes up the
-// difference between the glyph's width in the font and its shaped advance. Faces get resource
-// names E1, E2, ... in `fonts` (reused when the face is there already) and their glyphs are
-// recorded with `embedder`.
-// Copying and searching: each glyph's /ToUnicode entry gives its cluster's text; the span gives
-// the typed text of left-to-right text whole, since reordered clusters (Devanagari vowel signs)
-// would otherwise read out of order. Right-to-left text has no span: extractors order its
-// glyphs themselves, and a span's text would be laid across the line left to right.
+// difference between the glyph's width in the font and its shaped advance. Fonts get resource
+// names E1, E2, ... in `fonts` (reused when the font is there already) and their glyphs are
+// recorded with `embedder`, which gives each glyph its font and code.
+// Copying and searching: each glyph's /ToUnicode entry gives its share of its cluster's text, so
+// that the glyphs read in order give the typed text (a glyph standing for another text elsewhere
+// is shown from a second font of its face); the span gives the typed text of left-to-right text
+// whole as well. Right-to-left text has no span: extractors order its glyphs themselves, and a
+// span's text would be laid across the line left to right.
 // Viewers do not draw glyph 0 (.notdef), so a character no font has is shown as the outline of
-// the box the font's .notdef occupies, drawn as a path.
+// the box the font's .notdef occupies, drawn as a path; the character itself is invisible text
+// over the box (the face's space glyph, stretched to the box's advance, standing for it), so
+// that readers that take text from glyphs alone give it back too. Glyph 0 would not do: some
+// readers skip it in invisible text.
 void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double size, double x,
                       double baseline, std::string_view actual_text, text::FontEmbedder& embedder,
                       ResourceMap& fonts);

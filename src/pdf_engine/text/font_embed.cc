@@ -36,15 +36,16 @@ std::string utf16_hex(const std::u32string& text) {
   return out;
 }
 
-// Six capital letters naming the subset, the same for the same face and glyphs.
-std::string subset_tag(const std::string& key, const std::map<uint32_t, std::u32string>& glyphs) {
+// Six capital letters naming the subset, the same for the same face, font and glyphs.
+std::string subset_tag(const std::string& key, size_t index, const std::map<uint32_t, uint32_t>& glyphs) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](uint64_t v) {
     h ^= v;
     h *= 1099511628211ull;
   };
   for (unsigned char c : key) mix(c);
-  for (const auto& [gid, text] : glyphs) mix(gid);
+  if (index > 0) mix(index);
+  for (const auto& [code, gid] : glyphs) mix(code);
   std::string tag;
   for (int i = 0; i < 6; ++i) {
     tag += static_cast<char>('A' + h % 26);
@@ -92,15 +93,15 @@ std::string to_unicode_cmap(const std::map<uint32_t, std::u32string>& glyphs) {
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  // A glyph that stands for nothing (the second glyph of a cluster) maps to the empty string,
-  // so that no reader makes up a character for it from its code.
   std::vector<std::pair<uint32_t, const std::u32string*>> entries;
-  for (const auto& [gid, text] : glyphs) entries.emplace_back(gid, &text);
+  for (const auto& [code, text] : glyphs) entries.emplace_back(code, &text);
+  static const std::u32string kNothing = U"\u2060";
   for (size_t i = 0; i < entries.size(); i += 100) {
     const size_t n = std::min<size_t>(100, entries.size() - i);
     out += std::to_string(n) + " beginbfchar\n";
     for (size_t k = i; k < i + n; ++k) {
-      out += "<" + hex4(entries[k].first) + "> <" + utf16_hex(*entries[k].second) + ">\n";
+      const std::u32string& text = entries[k].second->empty() ? kNothing : *entries[k].second;
+      out += "<" + hex4(entries[k].first) + "> <" + utf16_hex(text) + ">\n";
     }
     out += "endbfchar\n";
   }
@@ -108,34 +109,36 @@ std::string to_unicode_cmap(const std::map<uint32_t, std::u32string>& glyphs) {
   return out;
 }
 
-QPDFObjGen FontEmbedder::font(const std::shared_ptr<const FontFace>& face) {
+ShownGlyph FontEmbedder::show(const std::shared_ptr<const FontFace>& face, uint32_t gid,
+                             const std::u32string& text) {
   auto it = entries_.find(face->key());
-  if (it == entries_.end()) {
-    Entry e{face, doc_.makeIndirectObject(QPDFObjectHandle::newDictionary()), {}, {}};
-    it = entries_.emplace(face->key(), std::move(e)).first;
-  }
-  return it->second.type0.getObjGen();
-}
-
-void FontEmbedder::use(const std::shared_ptr<const FontFace>& face, uint32_t gid,
-                       const std::u32string& text) {
-  font(face);
-  auto& entry = entries_.at(face->key());
+  if (it == entries_.end()) it = entries_.emplace(face->key(), Entry{face, {}}).first;
+  auto& instances = it->second.instances;
   const uint32_t code = face->code_for(gid);
-  entry.gids.emplace(code, gid);
-  auto [it, added] = entry.glyphs.emplace(code, text);
-  if (!added && it->second.empty()) it->second = text;
+  for (auto& instance : instances) {
+    const auto found = instance.texts.find(code);
+    if (found == instance.texts.end()) {
+      instance.gids.emplace(code, gid);
+      instance.texts.emplace(code, text);
+      return {instance.type0.getObjGen(), code};
+    }
+    if (found->second == text) return {instance.type0.getObjGen(), code};
+  }
+  Instance added{doc_.makeIndirectObject(QPDFObjectHandle::newDictionary()), {{code, gid}}, {{code, text}}};
+  instances.push_back(std::move(added));
+  return {instances.back().type0.getObjGen(), code};
 }
 
 void FontEmbedder::finish() {
   for (auto& [key, entry] : entries_) {
-    if (!entry.type0.hasKey("/Subtype")) complete(entry);
+    for (size_t i = 0; i < entry.instances.size(); ++i) {
+      if (!entry.instances[i].type0.hasKey("/Subtype")) complete(*entry.face, i, entry.instances[i]);
+    }
   }
 }
 
-void FontEmbedder::complete(Entry& entry) {
-  const FontFace& face = *entry.face;
-  const std::string base = subset_tag(face.key(), entry.glyphs) + "+" + face.postscript_name();
+void FontEmbedder::complete(const FontFace& face, size_t index, Instance& entry) {
+  const std::string base = subset_tag(face.key(), index, entry.gids) + "+" + face.postscript_name();
 
   auto program = QPDFObjectHandle::newStream(&doc_, subset_bytes(face, entry.gids));
   if (face.is_cff()) {
@@ -211,7 +214,7 @@ void FontEmbedder::complete(Entry& entry) {
   t.replaceKey("/BaseFont", name(base));
   t.replaceKey("/Encoding", name("Identity-H"));
   t.replaceKey("/DescendantFonts", descendants);
-  t.replaceKey("/ToUnicode", QPDFObjectHandle::newStream(&doc_, to_unicode_cmap(entry.glyphs)));
+  t.replaceKey("/ToUnicode", QPDFObjectHandle::newStream(&doc_, to_unicode_cmap(entry.texts)));
 }
 
 }  // namespace pdf_engine::text

@@ -144,9 +144,12 @@ void shape_run(const std::u32string& text, const Run& run, ShapedText& out) {
     out.advance += g.advance;
     out.glyphs.push_back(std::move(g));
   }
-  // Give each cluster's text to its glyphs: one character each when the cluster is its
-  // characters' own glyphs in typed order (a consonant and its vowel sign), else the whole text
-  // to its first glyph in logical order (reordered or merged glyphs stand for nothing).
+  // Give each cluster's text to its glyphs so that their texts, read in logical order, are the
+  // cluster's text: one character each when the cluster is its characters' own glyphs in typed
+  // order (a consonant and its vowel sign); else, for reordered or merged glyphs, one character
+  // each in reading order, the first glyph taking what is left over (a half form takes its
+  // virama) and glyphs beyond the characters standing for nothing. Text extraction that reads
+  // only the glyphs then gives back the cluster as typed.
   const bool rtl = run.level % 2;
   std::map<uint32_t, std::vector<unsigned>> members;  // cluster -> glyphs, logical order
   for (unsigned n = 0; n < count; ++n) {
@@ -155,14 +158,11 @@ void shape_run(const std::u32string& text, const Run& run, ShapedText& out) {
   }
   for (const auto& [cluster, glyphs] : members) {
     const std::u32string whole = cluster_text(cluster);
-    bool own_glyphs = whole.size() == glyphs.size() && glyphs.size() > 1;
-    for (size_t m = 0; own_glyphs && m < glyphs.size(); ++m) {
-      own_glyphs = run.face->glyph_for(whole[m]) == info[glyphs[m]].codepoint;
-    }
-    if (own_glyphs) {
-      for (size_t m = 0; m < glyphs.size(); ++m) out.glyphs[first + glyphs[m]].text = whole.substr(m, 1);
-    } else {
-      out.glyphs[first + glyphs.front()].text = whole;
+    const size_t extra = whole.size() > glyphs.size() ? whole.size() - glyphs.size() : 0;
+    for (size_t m = 0; m < glyphs.size(); ++m) {
+      const size_t from = m == 0 ? 0 : m + extra;
+      const size_t length = m == 0 ? extra + 1 : 1;
+      out.glyphs[first + glyphs[m]].text = from < whole.size() ? whole.substr(from, length) : U"";
     }
   }
 }

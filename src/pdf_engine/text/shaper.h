@@ -19,8 +19,10 @@ struct ShapedGlyph {
   // In ems (multiply by the font size): the shaped advance and the offset of the glyph from
   // the pen position (y upward).
   double advance = 0, x_offset = 0, y_offset = 0;
-  // The characters this glyph stands for: a cluster's text goes to its first glyph in logical
-  // order, the cluster's other glyphs stand for nothing.
+  // The characters this glyph stands for: a cluster's characters go to its glyphs one each in
+  // logical order, the first glyph taking any left over; a glyph beyond the characters (a vowel
+  // drawn in two parts) stands for nothing (empty). Read in logical order, the glyphs' texts are
+  // the typed text.
   std::u32string text;
 };
 

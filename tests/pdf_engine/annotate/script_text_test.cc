@@ -12,6 +12,7 @@
 #include "fixtures/renderers.h"
 #include "pdf_engine/annotate/annotation_writer.h"
 #include "pdf_engine/flatten/flatten.h"
+#include "util/utf8.h"
 
 namespace pdf_engine::annotate {
 namespace {
@@ -37,6 +38,18 @@ std::string pdftotext(const std::filesystem::path& pdf) {
   std::string out;
   EXPECT_EQ(fixtures::run("pdftotext -q -enc UTF-8 " + fixtures::quote(pdf) + " -", &out), 0);
   return out;
+}
+
+// The text of page 1 as MuPDF extracts it, without the blank lines and page break around it.
+std::u32string mutool_text(const std::filesystem::path& pdf) {
+  std::string out;
+  EXPECT_EQ(fixtures::run("mutool draw -q -F txt " + fixtures::quote(pdf) + " 1 2>/dev/null", &out), 0);
+  std::u32string text;
+  for (size_t i = 0; i < out.size();) text += util::next_code_point(out, i);
+  const auto edge = [](char32_t c) { return c == U'\n' || c == U'\f' || c == U' '; };
+  while (!text.empty() && edge(text.back())) text.pop_back();
+  while (!text.empty() && edge(text.front())) text.erase(0, 1);
+  return text;
 }
 
 using fixtures::render_mupdf;
@@ -99,6 +112,11 @@ TEST(ScriptText, EveryScriptComesBackAsTypedAndIsDrawnCentredByEveryRenderer) {
 
     // Copying the text gives back what was typed.
     EXPECT_NE(pdftotext(dir / "out.pdf").find(text), std::string::npos) << pdftotext(dir / "out.pdf");
+    // So does MuPDF, which reads the glyphs alone (no /ActualText), in their visual order.
+    std::u32string typed;
+    for (size_t i = 0; i < text.size();) typed += util::next_code_point(text, i);
+    if (c.value("right_to_left", false)) std::reverse(typed.begin(), typed.end());
+    EXPECT_EQ(mutool_text(dir / "out.pdf"), typed);
 
     // All three renderers draw it, about as much ink each, centred on x = 200 of the stamp.
     const InkBox boxes[] = {ink_in_stamp(fixtures::render(dir / "out.pdf")),
@@ -188,6 +206,9 @@ TEST(ScriptText, ACharacterNoFontHasIsDrawnAsABoxAndReported) {
   EXPECT_NE(notices[0].text.find("U+1F600"), std::string::npos) << notices[0].text;
   EXPECT_NE(notices[0].text.find("Smile"), std::string::npos) << notices[0].text;
   EXPECT_NE(pdftotext(dir / "out.pdf").find("A\U0001F600B"), std::string::npos);
+  // The character is invisible text over its box, for readers that take text from glyphs alone.
+  EXPECT_EQ(mutool_text(dir / "out.pdf"), U"A\U0001F600B");
+  EXPECT_EQ(count_matches(whole_file(dir / "out.pdf"), "\n3 Tr\n"), 1);
   // The box is drawn: more ink than "A B" alone.
   fixtures::TempDir other;
   fixtures::write_blank_pdf(other / "in.pdf");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "pdf_engine/text/shaper.h"
 
@@ -120,13 +121,35 @@ TEST(Shaper, ASpaceBetweenFallbackWordsStaysInTheirRunWithThePrimaryWidth) {
   }
 }
 
-TEST(Shaper, ReorderedClusterGoesToItsFirstLogicalGlyph) {
+// A cluster drawn as reordered, merged or split glyphs gives its characters to its glyphs one
+// each in reading order, the first taking what is left over, so that the glyphs read in order
+// give back the typed text whatever each glyph stands for elsewhere.
+TEST(Shaper, AClustersTextIsSharedByItsGlyphsInReadingOrder) {
+  struct Case {
+    const char* text;
+    std::vector<std::u32string> texts;  // of the glyphs, left to right
+  } cases[] = {
+      // ki: the vowel sign is drawn before the consonant.
+      {"कि", {U"क", U"ि"}},
+      // sharma: the reph (r + virama) is drawn above the end of its cluster r-virama-ma-aa.
+      {"शर्मा", {U"श", U"र्", U"म", U"ा"}},
+      // A half form takes its virama.
+      {"स्त", {U"स्", U"त"}},
+      // Bengali o: drawn as two parts around the consonant; the last part stands for nothing.
+      {"কো", {U"ক", U"ো", U""}},
+  };
   FontSet fonts;
-  // Devanagari ki: the vowel sign is drawn before the consonant, as one cluster.
-  const auto s = shape_text("कि", family_spec(std::nullopt), fonts);
-  ASSERT_EQ(s.glyphs.size(), 2u);
-  EXPECT_EQ(joined(s), u32("कि"));
-  EXPECT_EQ(s.glyphs[1].face->glyph_for(U'\u0915'), s.glyphs[1].gid);  // the consonant second
+  for (const auto& c : cases) {
+    const auto s = shape_text(c.text, family_spec(std::nullopt), fonts);
+    std::vector<std::u32string> texts;
+    for (const auto& g : s.glyphs) texts.push_back(g.text);
+    EXPECT_EQ(texts, c.texts) << c.text;
+    EXPECT_EQ(joined(s), u32(c.text)) << c.text;
+  }
+  // The consonant of ki is its second glyph.
+  const auto ki = shape_text("कि", family_spec(std::nullopt), fonts);
+  ASSERT_EQ(ki.glyphs.size(), 2u);
+  EXPECT_EQ(ki.glyphs[1].face->glyph_for(U'\u0915'), ki.glyphs[1].gid);
 }
 
 // Glyphs advance by the font's own widths, as in the standard fonts and on screen: "AV" and "To"
