@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "commands/pages.h"
 #include "pdf_engine/pdfium/pdfium.h"
 
 namespace commands {
@@ -74,6 +75,39 @@ void RenderService::submit_internal(RenderLane lane, Job job) {
   }
   wake_.notify_one();
   for (Job& old : superseded) old.deliver(Reply{false, kSupersededText});
+}
+
+void RenderService::set_first_page(FirstPage first) {
+  std::lock_guard lock(mutex_);
+  first_page_ = first;
+}
+
+void RenderService::submit_open(std::string path, Work work, Deliver deliver) {
+  submit(
+      RenderLane::Document,
+      [this, path = std::move(path), work = std::move(work)](Context& context) {
+        Reply reply = work(context);
+        if (!reply.ok) return reply;
+        FirstPage first;
+        {
+          std::lock_guard lock(mutex_);
+          first = first_page_;
+        }
+        // Drawn into the image cache only: the page's request for it is answered from there.
+        submit_internal(RenderLane::Page,
+                        Job{[path, first](Context& c) -> Reply {
+                              try {
+                                pages::page_file(*c.pages, path, 0, first.scale, first.format,
+                                                 {.hide_own_stamps = first.hide_own_stamps});
+                              } catch (const std::exception&) {
+                                // no pages, or the page's own request will say what failed
+                              }
+                              return {true, {}};
+                            },
+                            [](Reply) {}});
+        return reply;
+      },
+      std::move(deliver));
 }
 
 bool RenderService::next_job(std::unique_lock<std::mutex>& lock, Job& job) {

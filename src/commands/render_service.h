@@ -7,6 +7,11 @@
 // the page (get_page), thumbnails (get_thumbnail). In the page lane the newest request wins:
 // a page request still waiting when a newer one comes is answered with kSupersededText at once.
 //
+// An open of the window's document (submit_open) also starts drawing its first page, in the
+// page lane, before its reply is delivered: the page's own request for that image then finds it
+// drawn or being drawn (the same image cache key) and costs no second render. The page says
+// which image it asks first (set_first_page); a request of another shape simply draws its own.
+//
 // While idle, the service gives up the library (and the process-wide rendering lock) as soon
 // as another caller waits for it, so code that loads PDFium itself never waits for long.
 #pragma once
@@ -33,6 +38,14 @@ RenderLane render_lane(std::string_view command_name);
 inline constexpr const char* kSupersededText =
     "Failed to render page: a newer page was asked for before this one was drawn";
 
+// The page image the window's page asks first for a document it opens: page 1 at `scale`
+// (its default zoom times its device scale), in `format`, without or with our own stamps.
+struct FirstPage {
+  double scale = 1;
+  pdf_engine::render::ImageFormat format = pdf_engine::render::ImageFormat::Png;
+  bool hide_own_stamps = true;
+};
+
 class RenderService {
  public:
   // Runs on the render thread with a copy of the caller's context (taken when the request
@@ -51,6 +64,14 @@ class RenderService {
   RenderService& operator=(const RenderService&) = delete;
 
   void submit(RenderLane lane, Work work, Deliver deliver);
+
+  // As submit in the document lane, for work that opens the document at `path`: when it
+  // succeeds, page 1 of `path` in the first-page shape is queued in the page lane (newest
+  // wins there as for any page request) before the reply is delivered. Its drawing goes to the
+  // image cache; a document without pages, or a failure, leaves nothing behind.
+  void submit_open(std::string path, Work work, Deliver deliver);
+  // Any thread; used by the opens that follow.
+  void set_first_page(FirstPage first);
 
   // Runs `work` on the render thread, in the document lane, and waits for its result (for
   // pool threads; never call it on the render thread itself). Exceptions are passed on.
@@ -72,6 +93,7 @@ class RenderService {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> documents_, page_, thumbnails_;
+  FirstPage first_page_;  // guarded by mutex_
   bool stopping_ = false;
   pthread_t thread_{};
 };

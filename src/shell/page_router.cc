@@ -1,5 +1,6 @@
 // The page's script messages: commands (inline or on the pool) and the page's own services.
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,18 @@
 #include "shell/window.h"
 
 namespace shell {
+namespace {
+
+// The document an open command of the page opens ("" for other commands).
+std::string opened_path(const std::string& name, const std::string& args) {
+  if (name != "open_pdf_direct" && name != "unlock_pdf") return {};
+  const auto parsed = nlohmann::json::parse(args, nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object()) return {};
+  const auto it = parsed.find("path");
+  return it != parsed.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
 
 void Window::on_message(JSCValue* value, WebKitScriptMessageReply* raw) {
   PageReply reply(raw, jsc_value_get_context(value));
@@ -50,14 +63,18 @@ void Window::invoke(std::string name, std::string args, PageReply reply) {
   if (command->runs == commands::Runs::Render && render_) {
     // The render thread does the work; the reply comes back to the main thread, which owns it.
     auto owned = std::make_shared<PageReply>(std::move(reply));
-    render_->submit(
-        commands::render_lane(name),
-        [command, args = std::move(args)](commands::Context& context) {
-          return commands::dispatch(*command, context, args);
-        },
-        [owned](commands::Reply result) mutable {
-          post_to_main([reply = std::move(owned), text = envelope(result)] { reply->send(text); });
-        });
+    commands::RenderService::Work work = [command, args](commands::Context& context) {
+      return commands::dispatch(*command, context, args);
+    };
+    commands::RenderService::Deliver deliver = [owned](commands::Reply result) mutable {
+      post_to_main([reply = std::move(owned), text = envelope(result)] { reply->send(text); });
+    };
+    // Opening the page's document also starts drawing its first page.
+    if (const std::string path = opened_path(name, args); !path.empty()) {
+      render_->submit_open(path, std::move(work), std::move(deliver));
+    } else {
+      render_->submit(commands::render_lane(name), std::move(work), std::move(deliver));
+    }
     return;
   }
   if (command->runs != commands::Runs::Pool) {

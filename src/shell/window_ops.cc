@@ -1,7 +1,11 @@
 // The page's requests to its window, and closing the window only once the page agrees: a close
 // (menu, shortcut, window manager) is first told to the page as "menu-close" or "menu-quit";
 // the page closes at once when nothing is unsaved, or holds the close while it asks the user.
+#include <cmath>
+
 #include <nlohmann/json.hpp>
+
+#include "commands/render_service.h"
 
 #include "shell/window.h"
 
@@ -88,6 +92,15 @@ void Window::on_window_op(const std::string& action, const std::string& data_jso
     if (GChars uri{g_filename_to_uri(path.c_str(), nullptr, nullptr)}) {
       gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri.get());
     }
+  } else if (action == "first_page") {
+    // The page image the page asks first for a document it opens: drawn ahead at the open.
+    if (!render_ || !data.is_object() || !data.contains("scale") || !data["scale"].is_number()) return;
+    const double scale = data["scale"].get<double>();
+    if (!std::isfinite(scale) || scale <= 0) return;
+    render_->set_first_page({.scale = scale,
+                             .format = text("format") == "bmp" ? pdf_engine::render::ImageFormat::Bmp
+                                                               : pdf_engine::render::ImageFormat::Png,
+                             .hide_own_stamps = flag("hideOwnStamps")});
   } else if (action == "open_folder") {
     const std::string path = text("path");
     if (path.empty()) return;

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "fixtures/pdf_fixtures.h"
 #include "pdf_engine/error.h"
 #include "pdf_engine/pdfium/pdfium.h"
+#include "util/base64.h"
 
 using commands::RenderLane;
 using commands::RenderService;
@@ -109,4 +112,134 @@ TEST(RenderService, PageCommandsKeepTheirRepliesAndTheIdleServiceYieldsTheLibrar
   const auto start = std::chrono::steady_clock::now();
   { const auto library = pdf_engine::pdfium::create_pdfium(); }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+namespace {
+
+// Runs `read` in the thumbnail lane, served after every page request queued before it, and
+// waits for its answer.
+std::string after_queued_pages(RenderService& service,
+                               std::function<std::string(pdf_engine::render::DocumentCache&)> read) {
+  auto answer = std::make_shared<std::promise<std::string>>();
+  auto future = answer->get_future();
+  service.submit(RenderLane::Thumbnail, [read](commands::Context& c) { return Reply{true, read(*c.pages)}; },
+                 [answer](Reply r) { answer->set_value(r.text); });
+  return future.get();
+}
+
+int page_draws(RenderService& service) {
+  return std::stoi(after_queued_pages(
+      service, [](pdf_engine::render::DocumentCache& cache) { return std::to_string(cache.page_draws()); }));
+}
+
+}  // namespace
+
+// An open starts drawing page 1 in the shape the page asks first; the page's own request, by
+// the Base64 command or by address, comes while that drawing waits its turn or after it is
+// done, and is answered with the same image: one drawing in all, never two.
+TEST(RenderService, TheFirstPageDrawnAtTheOpenIsTheOneThePageGets) {
+  fixtures::TempDir dir;
+  fixtures::write_text_pdf(dir / "a.pdf", 3);
+  const std::string path = (dir / "a.pdf").string();
+  const auto* open = commands::find_command("open_pdf_direct");
+  const auto* get_page = commands::find_command("get_page");
+  ASSERT_NE(open, nullptr);
+  ASSERT_NE(get_page, nullptr);
+  const std::string open_args = R"({"path":")" + path + R"("})";
+  const std::string page_args = R"({"path":")" + path + R"(","pageIndex":0,"scale":1.5,"hideOwnStamps":true})";
+  commands::Context plain;  // no cache: the command as the command line runs it
+  const std::string expected_page = commands::dispatch(*get_page, plain, page_args).text;
+  const std::string expected_open = commands::dispatch(*open, plain, open_args).text;
+
+  enum class Asked { AfterItWasDrawn, WhileItWaits };
+  enum class By { Command, Address };
+  for (const Asked asked : {Asked::AfterItWasDrawn, Asked::WhileItWaits}) {
+    for (const By by : {By::Command, By::Address}) {
+      SCOPED_TRACE(testing::Message() << "asked " << (asked == Asked::AfterItWasDrawn ? "after" : "while waiting")
+                                      << " by " << (by == By::Command ? "command" : "address"));
+      RenderService service(plain);
+      service.set_first_page({.scale = 1.5, .format = pdf_engine::render::ImageFormat::Png, .hide_own_stamps = true});
+      Deliveries out;
+      // The thread waits at `start` until the open is queued, and (asked while it waits) at
+      // `gate`, a document request behind the open, until the page's request is queued too.
+      std::promise<void> start, gate;
+      auto started = start.get_future().share();
+      auto held = gate.get_future().share();
+      service.submit(RenderLane::Document, [started](commands::Context&) {
+        started.wait();
+        return Reply{true, {}};
+      }, [](Reply) {});
+      service.submit_open(path, [open, open_args](commands::Context& c) {
+        return commands::dispatch(*open, c, open_args);
+      }, out.to("open"));
+      if (asked == Asked::WhileItWaits) {
+        service.submit(RenderLane::Document, [held](commands::Context&) {
+          held.wait();
+          return Reply{true, "held"};
+        }, out.to("hold"));
+      }
+      start.set_value();
+      ASSERT_THAT(out.wait_for(1), ::testing::ElementsAre("open: " + expected_open));
+      if (asked == Asked::AfterItWasDrawn) EXPECT_EQ(page_draws(service), 1);
+
+      if (by == By::Command) {
+        service.submit(RenderLane::Page, [get_page, page_args](commands::Context& c) {
+          return commands::dispatch(*get_page, c, page_args);
+        }, out.to("page"));
+      } else {
+        service.submit(RenderLane::Page, [path](commands::Context& c) {
+          return Reply{true, "\"" + util::base64_encode(commands::pages::page_file(
+                                        *c.pages, path, 0, 1.5, pdf_engine::render::ImageFormat::Png,
+                                        {.hide_own_stamps = true})) + "\""};
+        }, out.to("page"));
+      }
+      gate.set_value();
+      const auto seen = out.wait_for(asked == Asked::WhileItWaits ? 3 : 2);
+      ASSERT_EQ(seen.size(), asked == Asked::WhileItWaits ? 3u : 2u);
+      EXPECT_EQ(seen.back(), "page: " + expected_page);
+      EXPECT_EQ(page_draws(service), 1);
+      EXPECT_EQ(std::stoi(after_queued_pages(service, [](pdf_engine::render::DocumentCache& cache) {
+                  return std::to_string(cache.document_loads());
+                })), 1);
+    }
+  }
+}
+
+// Page 1 is drawn at the open in the shape last set; an open that fails, or a document without
+// pages, draws nothing and replies as before.
+TEST(RenderService, AnOpenDrawsPageOneInTheShapeSetAndNothingWhenThereIsNone) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "a.pdf", 2);
+  fixtures::write_pdf(dir / "none.pdf", {});
+  commands::Context plain;
+  const auto* open = commands::find_command("open_pdf_direct");
+  ASSERT_NE(open, nullptr);
+  struct Case {
+    std::string file;
+    bool opens;
+    int draws;
+  };
+  for (const Case& c : {Case{"a.pdf", true, 1}, Case{"none.pdf", true, 0}, Case{"missing.pdf", false, 0}}) {
+    SCOPED_TRACE(c.file);
+    const std::string path = (dir / c.file).string();
+    const std::string args = R"({"path":")" + path + R"("})";
+    RenderService service(plain);
+    service.set_first_page({.scale = 0.5, .format = pdf_engine::render::ImageFormat::Bmp, .hide_own_stamps = false});
+    Deliveries out;
+    service.submit_open(path, [open, args](commands::Context& ctx) { return commands::dispatch(*open, ctx, args); },
+                        out.to("open"));
+    const auto seen = out.wait_for(1);
+    ASSERT_EQ(seen.size(), 1u);
+    const commands::Reply expected = commands::dispatch(*open, plain, args);
+    EXPECT_EQ(expected.ok, c.opens);
+    EXPECT_EQ(seen[0], std::string("open: ") + (expected.ok ? "" : "error ") + expected.text);
+    EXPECT_EQ(page_draws(service), c.draws);
+    if (c.draws == 0) continue;
+    // Drawn in the shape set: the image that shape asks for is already there.
+    const std::string drawn = after_queued_pages(service, [&](pdf_engine::render::DocumentCache& cache) {
+      return cache.page_file(path, 0, 0.5, pdf_engine::render::ImageFormat::Bmp, {.hide_own_stamps = false});
+    });
+    EXPECT_EQ(drawn.substr(0, 2), "BM");
+    EXPECT_EQ(page_draws(service), 1);
+  }
 }

@@ -140,6 +140,7 @@ std::string DocumentCache::page_file(const std::filesystem::path& path, uint64_t
                        static_cast<double>(static_cast<float>(scale)), format,
                        options.hide_own_stamps};
     if (auto cached = images_.get(key)) return std::move(*cached);
+    ++page_draws_;
     const util::Pixels pixels = draw_page(library_->api(), *loaded.document,
                                           loaded.form->handle(), page_index, scale, options);
     std::string image = encode_image(pixels, format);

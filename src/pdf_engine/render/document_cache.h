@@ -65,8 +65,9 @@ class DocumentCache {
   void release();
   bool holds_library() const { return library_.has_value(); }
 
-  // How many times a document was loaded (for tests and figures).
+  // How many times a document was loaded, and a page drawn (for tests and figures).
   int document_loads() const { return document_loads_; }
+  int page_draws() const { return page_draws_; }
   // The loaded library's functions; null when none is loaded (for tests).
   const pdfium::Api* library_api() const { return library_ ? &library_->api() : nullptr; }
   const ImageCache& images() const { return images_; }
@@ -84,6 +85,7 @@ class DocumentCache {
   ImageCache images_;
   std::map<std::string, std::string> passwords_;
   int document_loads_ = 0;
+  int page_draws_ = 0;
 };
 
 }  // namespace pdf_engine::render
