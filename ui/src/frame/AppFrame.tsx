@@ -15,13 +15,14 @@ import { windowOp } from "../ipc/windowOps";
 import { StampPalette } from "../palette/StampPalette";
 import { ContextMenu } from "../palette/ContextMenu";
 import { SettingsDialog } from "../preferences/SettingsDialog";
-import { getPreferences, loadPreferences, savePreferences, usePreferences } from "../preferences/store";
+import { loadPreferences, savePreferences, usePreferences } from "../preferences/store";
 import { usePaletteActions } from "../palette/usePaletteActions";
 import { DragPreview } from "../viewer/DragPreview";
 import { pageEntry } from "../viewer/geometry";
 import { PdfViewer } from "../viewer/PdfViewer";
 import { pagesWithStamps } from "../viewer/geometry";
 import { PasswordPrompt } from "../viewer/PasswordPrompt";
+import { announceFirstPage } from "../viewer/usePageImage";
 import { ThumbnailRail } from "../viewer/ThumbnailRail";
 import { ErrorToast } from "./ErrorToast";
 import { useFileDrop } from "./fileDrop";
@@ -87,10 +88,13 @@ export function AppFrame() {
       if (!latest().doc) dispatch({ type: "setZoom", zoom: p.default_zoom });
     });
   }, [dispatch, latest]);
-  const docPath = state.doc?.path;
+  // A document opens at the default zoom, set in the same update as the document; the window
+  // draws its first page at that zoom while the open's answer is on its way.
+  const defaultZoom = preferences.default_zoom;
   useEffect(() => {
-    if (docPath) dispatch({ type: "setZoom", zoom: getPreferences().default_zoom });
-  }, [docPath, dispatch]);
+    dispatch({ type: "setDefaultZoom", zoom: defaultZoom });
+    announceFirstPage(defaultZoom);
+  }, [defaultZoom, dispatch]);
 
   // Start: the automation hooks, the template list (the menu's events: useMenuCommands).
   const { openFile, refreshStamps, openAtStart } = frame;

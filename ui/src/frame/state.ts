@@ -47,6 +47,8 @@ export interface FrameState {
   doc: DocumentInfo | null;
   currentPage: number;
   zoom: number;
+  /** The zoom a document opens at (the user's setting). */
+  defaultZoom: number;
   stamps: StampTemplate[];
   armedStamp: StampTemplate | null;
   placedStamps: PlacedStamp[];
@@ -80,6 +82,7 @@ export const initialFrameState: FrameState = {
   doc: null,
   currentPage: 0,
   zoom: 1,
+  defaultZoom: 1,
   stamps: [],
   armedStamp: null,
   placedStamps: NO_STAMPS,
@@ -115,6 +118,7 @@ export type FrameAction =
   | { type: "setStamps"; stamps: StampTemplate[] }
   | { type: "setPage"; page: number }
   | { type: "setZoom"; zoom: number }
+  | { type: "setDefaultZoom"; zoom: number }
   | { type: "arm"; template: StampTemplate | null }
   | { type: "pageClick"; x: number; y: number; pageIndex: number; id?: string }
   | { type: "placeInMiddle"; template: StampTemplate; id: string }
@@ -190,6 +194,8 @@ function loadDocument(state: FrameState, doc: DocumentInfo, readOnly = false): F
     ...state,
     doc,
     currentPage: 0,
+    // In the same update as the document: its first page is asked for once, at this zoom.
+    zoom: state.defaultZoom,
     placedStamps: stamps,
     savedStamps: stamps,
     stampHistory: { past: [], future: [], gesture: null },
@@ -272,6 +278,8 @@ export function frameReducer(state: FrameState, action: FrameAction): FrameState
       return { ...state, currentPage: action.page, selectedStampId: null };
     case "setZoom":
       return { ...state, zoom: action.zoom };
+    case "setDefaultZoom":
+      return { ...state, defaultZoom: action.zoom };
     case "arm":
       return { ...state, armedStamp: state.readOnly ? null : action.template };
     case "pageClick": {

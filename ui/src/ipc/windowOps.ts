@@ -8,7 +8,15 @@ export type WindowOp =
   | { action: "close_cancelled" }
   | { action: "menu_state"; data: MenuState }
   | { action: "add_recent"; data: { path: string } }
-  | { action: "open_folder"; data: { path: string } };
+  | { action: "open_folder"; data: { path: string } }
+  | { action: "first_page"; data: FirstPageShape };
+
+/** The page image the page asks first for a document it opens (page 1), drawn ahead by the window. */
+export interface FirstPageShape {
+  scale: number;
+  format: "png" | "bmp";
+  hideOwnStamps: boolean;
+}
 
 /** Which document items of the native menu can be chosen now. */
 export interface MenuState {

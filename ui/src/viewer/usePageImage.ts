@@ -1,11 +1,25 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { DocumentInfo } from "../ipc/records";
-import { pageImageSource, releaseImageSource } from "./pageSource";
+import { windowOp } from "../ipc/windowOps";
+import { ADDRESS_FORMAT, pageImageSource, releaseImageSource } from "./pageSource";
 
 /** The screen's device pixels per CSS pixel (GDK_SCALE, fractional scales): 1 when unknown. */
 export function deviceScale(): number {
   const r = typeof window !== "undefined" ? window.devicePixelRatio : 1;
   return Number.isFinite(r) && r > 0 ? r : 1;
+}
+
+/** The scale a page image is drawn at for `zoom`: sharp at the screen's device scale. */
+export function pageScale(zoom: number): number {
+  return zoom * deviceScale();
+}
+
+/**
+ * Tells the window which image the page asks first for a document it opens (page 1 at the
+ * default zoom, as usePageImage asks for it), so the core draws it during the open.
+ */
+export function announceFirstPage(defaultZoom: number): void {
+  windowOp({ action: "first_page", data: { scale: pageScale(defaultZoom), format: ADDRESS_FORMAT, hideOwnStamps: true } });
 }
 
 /**
@@ -29,7 +43,7 @@ export function usePageImage(doc: DocumentInfo | null, pageIndex: number, zoom: 
       return;
     }
     setPageLoading(true);
-    pageImageSource(doc, pageIndex, zoom * deviceScale(), "page")
+    pageImageSource(doc, pageIndex, pageScale(zoom), "page")
       .then((image) => {
         if (generation.current === mine) setPageImage(image);
         else releaseImageSource(image);

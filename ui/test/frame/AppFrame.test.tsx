@@ -4,12 +4,14 @@ import { AppFrame } from "../../src/frame/AppFrame";
 import type { DocumentInfo } from "../../src/ipc/records";
 import { approved, certifiedDocInfo, docInfo, paid } from "../helpers/documents";
 import { deferred, installNative, type NativeMock } from "../helpers/nativeMock";
+import { resetPreferencesForTest } from "../../src/preferences/store";
 
 let native: NativeMock | undefined;
 afterEach(() => {
   native?.restore();
   native = undefined;
   vi.useRealTimers();
+  resetPreferencesForTest();
 });
 
 type HookWindow = Window & {
@@ -39,6 +41,27 @@ async function openViaHook(path: string) {
 }
 
 describe("AppFrame", () => {
+  it("opens each document at the default zoom: page 1 asked for once, in the shape the window was told", async () => {
+    native = installNative(
+      baseHandlers({ get_settings: () => ({ date_format: "locale", default_zoom: 1.5, theme: "system" }) }),
+    );
+    render(<AppFrame />);
+    await waitFor(() =>
+      expect(native!.windowOps).toHaveBeenCalledWith("first_page", { scale: 1.5, format: "png", hideOwnStamps: true }),
+    );
+    await openViaHook("/docs/a.pdf");
+    fireEvent.click(screen.getByTestId("zoom-in"));
+    await waitFor(() => expect(native!.calls("get_page").filter((a) => a.path === "/docs/a.pdf").length).toBe(2));
+    const zoomed = native.calls("get_page").at(-1)!.scale as number;
+    expect(zoomed).toBeGreaterThan(1.5);
+    await openViaHook("/docs/b.pdf");
+    await waitFor(() => expect(screen.getByTestId("page-container").style.width).toBe(`${612 * 1.5}px`));
+    // Never first at the previous document's zoom.
+    expect(native.calls("get_page").filter((a) => a.path === "/docs/b.pdf")).toEqual([
+      { path: "/docs/b.pdf", pageIndex: 0, scale: 1.5, hideOwnStamps: true },
+    ]);
+  });
+
   it("publishes the hooks, tells the window it is ready and lists the templates", async () => {
     native = installNative(baseHandlers());
     render(<AppFrame />);

@@ -31,15 +31,26 @@ const opened = (extra: Partial<FrameState> = {}): FrameState => ({
 });
 
 describe("frame state", () => {
-  it("a second document load resets page and stamps but keeps the zoom", () => {
-    const s = opened({
-      currentPage: 1,
-      zoom: 2,
-      placedStamps: [makePlacedStamp(plain, {}, 0, 0, 1, "s")],
-    });
+  it("a second document load resets page and stamps and opens at the default zoom in the same update", () => {
+    const s = frameReducer(
+      opened({
+        currentPage: 1,
+        zoom: 2,
+        placedStamps: [makePlacedStamp(plain, {}, 0, 0, 1, "s")],
+      }),
+      { type: "setDefaultZoom", zoom: 1.5 },
+    );
+    expect(s.zoom).toBe(2); // the setting alone leaves the open document's zoom alone
     const next = frameReducer(s, { type: "loadDocument", doc: doc("/b.pdf") });
-    expect(next).toMatchObject({ currentPage: 0, zoom: 2, placedStamps: [] });
+    expect(next).toMatchObject({ currentPage: 0, zoom: 1.5, placedStamps: [] });
     expect(next.doc?.path).toBe("/b.pdf");
+    // A signed document the user agrees to open, too.
+    const warned = frameReducer(frameReducer(s, { type: "signedDocument", doc: doc("/c.pdf", 2, true) }), {
+      type: "signedAnswer",
+      proceed: true,
+    });
+    expect(warned).toMatchObject({ zoom: 1.5, currentPage: 0 });
+    expect(warned.doc?.path).toBe("/c.pdf");
   });
 
   it("a click with a template armed asks for values at the middle of the lower edge", () => {
