@@ -52,7 +52,7 @@ describe("AppFrame", () => {
     await openViaHook("/docs/a.pdf");
     fireEvent.click(screen.getByTestId("zoom-in"));
     await waitFor(() => expect(native!.calls("get_page").filter((a) => a.path === "/docs/a.pdf").length).toBe(2));
-    const zoomed = native.calls("get_page").at(-1)!.scale as number;
+    const zoomed = native.calls("get_page").slice(-1)[0].scale as number;
     expect(zoomed).toBeGreaterThan(1.5);
     await openViaHook("/docs/b.pdf");
     await waitFor(() => expect(screen.getByTestId("page-container").style.width).toBe(`${612 * 1.5}px`));

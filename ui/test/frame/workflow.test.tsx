@@ -45,7 +45,7 @@ async function openWithStamps(n: number) {
   expect(document.querySelectorAll(".stamp-overlay")).toHaveLength(n);
 }
 
-const windowActions = () => native!.windowOps.mock.calls.map((c) => c[0]).filter((a) => a !== "menu_state");
+const windowActions = () => native!.windowOps.mock.calls.map((c) => c[0]).filter((a) => a !== "menu_state" && a !== "first_page");
 
 describe("closing and opening with unsaved stamps", () => {
   it("closes at once when nothing is unsaved", async () => {
