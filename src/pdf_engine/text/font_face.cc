@@ -87,6 +87,25 @@ std::optional<uint32_t> FontFace::glyph_for(char32_t cp) const {
   return gid;
 }
 
+bool FontFace::covers(std::u32string_view cluster) const {
+  auto* funcs = hb_unicode_funcs_get_default();
+  char32_t base = 0;  // the cluster's characters so far, composed
+  for (char32_t cp : cluster) {
+    const bool ignorable = hb_unicode_general_category(funcs, cp) == HB_UNICODE_GENERAL_CATEGORY_FORMAT ||
+                           (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF);
+    if (ignorable) continue;
+    hb_codepoint_t composed = 0;
+    if (base && hb_unicode_compose(funcs, base, cp, &composed) && glyph_for(composed)) {
+      base = composed;
+    } else if (glyph_for(cp)) {
+      base = base ? base : cp;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 double FontFace::advance_1000(uint32_t gid) const {
   return hb_font_get_glyph_h_advance(font_.get(), gid) * 1000.0 / upem_;
 }

@@ -43,6 +43,10 @@ class FontFace {
 
   // The glyph the face's character map gives `cp`, if it has one.
   std::optional<uint32_t> glyph_for(char32_t cp) const;
+  // Whether the face draws `cluster` (a character and the marks after it): each character has
+  // a glyph or composes with the ones before it into a character that has one; joiners and
+  // variation selectors need none.
+  bool covers(std::u32string_view cluster) const;
   // The horizontal advance of `gid` in thousandths of the em.
   double advance_1000(uint32_t gid) const;
 

@@ -131,12 +131,14 @@ std::shared_ptr<const FontFace> FontSet::primary(const FamilySpec& spec) {
   return load(file->path, file->index);
 }
 
-std::shared_ptr<const FontFace> FontSet::fallback(char32_t cp, const FontStyle& style) {
-  const auto cache_key = std::make_pair(cp, style);
-  if (auto it = by_char_.find(cache_key); it != by_char_.end()) return it->second;
+std::shared_ptr<const FontFace> FontSet::fallback(const std::u32string& cluster, const FontStyle& style) {
+  auto cache_key = std::make_pair(cluster, style);
+  if (auto it = by_cluster_.find(cache_key); it != by_cluster_.end()) return it->second;
+  if (cluster.empty()) return nullptr;
+  const char32_t cp = cluster[0];
   std::shared_ptr<const FontFace> found;
   for (const auto& [s, face] : fallbacks_) {
-    if (s == style && face->glyph_for(cp)) {
+    if (s == style && face->covers(cluster)) {
       found = face;
       break;
     }
@@ -161,7 +163,7 @@ std::shared_ptr<const FontFace> FontSet::fallback(char32_t cp, const FontStyle& 
         const FontFile file = file_of(p);
         try {
           auto face = load(file.path, file.index);
-          if (face->glyph_for(cp)) found = face;
+          if (face->covers(cluster)) found = face;
         } catch (const EngineError&) {
           // an unreadable file: try the next match
         }
@@ -170,7 +172,7 @@ std::shared_ptr<const FontFace> FontSet::fallback(char32_t cp, const FontStyle& 
     }
     if (found) fallbacks_.emplace_back(style, found);
   }
-  by_char_[cache_key] = found;
+  by_cluster_[std::move(cache_key)] = found;
   return found;
 }
 

@@ -46,9 +46,13 @@ class FontSet {
 
   // The primary face of a fontFamily name. Throws EngineError when it is not installed.
   std::shared_ptr<const FontFace> primary(const FamilySpec& spec);
-  // A face with a glyph for `cp` in (as near as there is) the style: a face already in use
-  // first, else the best fontconfig match among the Noto fonts. Null when none has one.
-  std::shared_ptr<const FontFace> fallback(char32_t cp, const FontStyle& style);
+  // A face that draws `cluster` (a character and its marks, FontFace::covers) in (as near as
+  // there is) the style: a face already in use first, else the best fontconfig match among the
+  // Noto fonts. Null when none does.
+  std::shared_ptr<const FontFace> fallback(const std::u32string& cluster, const FontStyle& style);
+  std::shared_ptr<const FontFace> fallback(char32_t cp, const FontStyle& style) {
+    return fallback(std::u32string(1, cp), style);
+  }
   // The face whose .notdef box stands for a character no font has (the fallback family's).
   std::shared_ptr<const FontFace> missing_glyph_face(const FontStyle& style);
 
@@ -57,7 +61,7 @@ class FontSet {
 
   std::map<std::string, std::shared_ptr<const FontFace>> faces_;  // by key
   std::vector<std::pair<FontStyle, std::shared_ptr<const FontFace>>> fallbacks_;  // in order of use
-  std::map<std::pair<char32_t, FontStyle>, std::shared_ptr<const FontFace>> by_char_;
+  std::map<std::pair<std::u32string, FontStyle>, std::shared_ptr<const FontFace>> by_cluster_;
 };
 
 // A font file fontconfig finds for `family` in `style` (TrueType or OpenType only), if any.

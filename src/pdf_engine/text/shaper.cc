@@ -176,28 +176,39 @@ ShapedText shape_text(std::string_view utf8, const FamilySpec& spec, FontSet& fo
   ShapedText out;
   const FacePtr primary = fonts.primary(spec);
   FacePtr notdef;
-  // Each character from the first face that has it, the primary face first, as the web view
-  // picks faces for the same line; punctuation between words of a fallback face comes from the
-  // primary face too. A space after a fallback face's word stays in its run, so that words of
-  // one script read as one piece of text (text extraction turns a right-to-left run as a
-  // whole), and is given the primary face's width below, as on screen.
+  // Each character, with the marks after it, from the first face that draws them all, the
+  // primary face first, as the web view picks faces for the same line (a face with the letter
+  // but not its vowel sign would leave the sign a box); punctuation between words of a fallback
+  // face comes from the primary face too. A space after a fallback face's word stays in its
+  // run, so that words of one script read as one piece of text (text extraction turns a
+  // right-to-left run as a whole), and is given the primary face's width below, as on screen.
   std::vector<FacePtr> faces(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < text.size();) {
+    size_t end = i + 1;
+    while (end < text.size() && attaches_to_previous(text[end])) ++end;
+    const std::u32string cluster = text.substr(i, end - i);
     const char32_t cp = text[i];
     const FacePtr prev = i > 0 ? faces[i - 1] : nullptr;
+    FacePtr face;
     if (prev && attaches_to_previous(cp)) {
-      faces[i] = prev;
+      face = prev;
     } else if (prev && prev != primary && is_space(cp) && prev->glyph_for(cp)) {
-      faces[i] = prev;
-    } else if (is_control(cp) || primary->glyph_for(cp)) {
-      faces[i] = primary;
-    } else if (auto fb = fonts.fallback(cp, spec.style)) {
-      faces[i] = fb;
+      face = prev;
+    } else if (is_control(cp) || primary->covers(cluster)) {
+      face = primary;
+    } else if (auto fb = fonts.fallback(cluster, spec.style)) {
+      face = fb;
+    } else if (primary->glyph_for(cp)) {
+      face = primary;  // no face draws the marks: they are missing below
+    } else if (auto fb_base = fonts.fallback(cp, spec.style)) {
+      face = fb_base;
     } else {
       if (!notdef) notdef = fonts.missing_glyph_face(spec.style);
-      faces[i] = notdef ? notdef : primary;
+      face = notdef ? notdef : primary;
       if (out.missing.find(cp) == std::u32string::npos) out.missing += cp;
     }
+    std::fill(faces.begin() + static_cast<long>(i), faces.begin() + static_cast<long>(end), face);
+    i = end;
   }
 
   const auto levels = bidi_levels(text);

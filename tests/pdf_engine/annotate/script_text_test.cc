@@ -49,6 +49,7 @@ std::u32string mutool_text(const std::filesystem::path& pdf) {
   const auto edge = [](char32_t c) { return c == U'\n' || c == U'\f' || c == U' '; };
   while (!text.empty() && edge(text.back())) text.pop_back();
   while (!text.empty() && edge(text.front())) text.erase(0, 1);
+  std::erase(text, U'\u2060');
   return text;
 }
 
@@ -112,7 +113,9 @@ TEST(ScriptText, EveryScriptComesBackAsTypedAndIsDrawnCentredByEveryRenderer) {
 
     // Copying the text gives back what was typed.
     EXPECT_NE(pdftotext(dir / "out.pdf").find(text), std::string::npos) << pdftotext(dir / "out.pdf");
-    // So does MuPDF, which reads the glyphs alone (no /ActualText), in their visual order.
+    // So does MuPDF, which reads the glyphs alone (no /ActualText), in their visual order; it
+    // keeps the invisible word joiner a glyph standing for nothing maps to (the second part of
+    // a vowel drawn in two parts, as in Tamil).
     std::u32string typed;
     for (size_t i = 0; i < text.size();) typed += util::next_code_point(text, i);
     if (c.value("right_to_left", false)) std::reverse(typed.begin(), typed.end());

@@ -50,6 +50,10 @@ TEST(Shaper, EachScriptComesFromAFaceThatHasIt) {
       {"สมชาย", "Helvetica", "NotoSansThai-Regular"},
       {"王小明", "Helvetica", "NotoSansCJK-Regular"},
       {"Draft", "Poppins-Bold", "builtin:Poppins-Bold"},
+      // A letter comes from a face that also has the vowel sign or accent after it: another
+      // face has the letter alone (Noto Sans Grantha; Nimbus Roman has no combining tilde).
+      {"பொன்னி", "Helvetica", "NotoSansTamil-Regular"},
+      {"x\u0303q\u0308", "Times-Roman", "NotoSerif-Regular"},
   };
   for (const auto& c : cases) {
     FontSet fonts;
