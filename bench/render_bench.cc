@@ -24,6 +24,8 @@
 
 #include "commands/pages.h"
 #include "pdf_engine/render/document_cache.h"
+#include "pdf_engine/render/png_writer.h"
+#include "util/image.h"
 
 namespace fs = std::filesystem;
 
@@ -172,12 +174,84 @@ void bench_kept(const std::string& label, const fs::path& pdf, uint64_t flip_fro
               median(open_ms) / poppler, median(flip_ms) / poppler);
 }
 
+// The page's pixels (8-bit RGBA) at `scale`, read back from the cache's uncompressed BMP file.
+util::Pixels page_pixels(const fs::path& pdf, uint64_t index, double scale) {
+  pdf_engine::render::DocumentCache cache;
+  const std::string bmp = cache.page_file(pdf, index, scale, pdf_engine::render::ImageFormat::Bmp);
+  util::Pixels p;
+  const auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bmp[at])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bmp[at + 3])) << 24;
+  };
+  p.width = static_cast<int>(u32(18));
+  p.height = -static_cast<int32_t>(u32(22));  // stored top-down
+  p.channels = 4;
+  p.data.assign(bmp, u32(10), std::string::npos);
+  for (size_t i = 0; i < p.data.size(); i += 4) std::swap(p.data[i], p.data[i + 2]);
+  return p;
+}
+
+// The encoders a page image can go through, on the same pixels: ms (median) and bytes.
+void bench_encoders(const std::string& label, const fs::path& pdf, uint64_t index, double scale) {
+  using pdf_engine::render::PngRowFilter;
+  using pdf_engine::render::PngSettings;
+  const util::Pixels pixels = page_pixels(pdf, index, scale);
+  struct Way {
+    const char* name;
+    std::function<std::string()> encode;
+  };
+  const std::vector<Way> ways = {
+      {"image module PNG (6)", [&] { return util::encode_png(pixels); }},
+      {"page PNG (none, 1): used", [&] { return pdf_engine::render::write_png(pixels); }},
+      {"own PNG, up, 1, rle", [&] { return pdf_engine::render::write_png(pixels, PngSettings{1, PngRowFilter::Up, true}); }},
+      {"own PNG, up, 1", [&] { return pdf_engine::render::write_png(pixels, PngSettings{1, PngRowFilter::Up, false}); }},
+      {"own PNG, none, 1, rle", [&] { return pdf_engine::render::write_png(pixels, PngSettings{1, PngRowFilter::None, true}); }},
+      {"own PNG, none, 6", [&] { return pdf_engine::render::write_png(pixels, PngSettings{6, PngRowFilter::None, false}); }},
+      {"own PNG, sub, 1, rle", [&] { return pdf_engine::render::write_png(pixels, PngSettings{1, PngRowFilter::Sub, true}); }},
+      {"own PNG, up, 6", [&] { return pdf_engine::render::write_png(pixels, PngSettings{6, PngRowFilter::Up, false}); }},
+      {"own PNG, stored (0)", [&] { return pdf_engine::render::write_png(pixels, PngSettings{0, PngRowFilter::None, false}); }},
+      {"BMP", [&] { return pdf_engine::render::encode_image(pixels, pdf_engine::render::ImageFormat::Bmp); }},
+  };
+  std::printf("%s, %d x %d px\n", label.c_str(), pixels.width, pixels.height);
+  for (const Way& way : ways) {
+    size_t bytes = 0;
+    const double ms = median_ms(7, [&] { bytes = way.encode().size(); });
+    std::printf("  %-26s %8.1f ms %10zu bytes\n", way.name, ms, bytes);
+  }
+}
+
+// In a fresh process (this program again with --first-encode WAY): the first PNG encode of a
+// small picture, loading what the encoder needs on first use.
+double first_encode_ms(const std::string& way) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  std::FILE* child = popen((quote(self) + " --first-encode " + way).c_str(), "r");
+  if (!child) return -1;
+  double ms = -1;
+  if (std::fscanf(child, "%lf", &ms) != 1) ms = -1;
+  pclose(child);
+  return ms;
+}
+
+int print_first_encode_ms(const std::string& way) {
+  util::Pixels p{64, 64, 4, std::string(64 * 64 * 4, '\xff')};
+  const auto start = std::chrono::steady_clock::now();
+  if (way == "module") util::encode_png(p);
+  else pdf_engine::render::write_png(p);
+  std::printf("%.1f\n", ms_since(start));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--first-encode") return print_first_encode_ms(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "--memory") return print_memory_with_document_open(argv[2]);
   // --kept-only: leave out the per-call figures (the slow part).
   const bool kept_only = argc == 2 && std::string(argv[1]) == "--kept-only";
+  // --encoders-only: only the encoders' figures.
+  const bool encoders_only = argc == 2 && std::string(argv[1]) == "--encoders-only";
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const fs::path scratch = fs::temp_directory_path() / "vellumark-bench-render";
   fs::create_directories(scratch);
@@ -186,7 +260,7 @@ int main(int argc, char** argv) {
 
   const fs::path typical = "/usr/share/doc/python-reportlab-doc/reportlab-userguide.pdf";
   const fs::path text = "/usr/share/doc/libtasn1-doc/libtasn1.pdf";
-  if (!kept_only) {
+  if (!kept_only && !encoders_only) {
   std::printf("ms per call (median), library load and document parse included\n");
   std::printf("%-34s %10s %10s %7s %12s %10s %7s\n", "page", "get_page", "pdftoppm", "ratio",
               "get_thumbnail", "pdftoppm", "ratio");
@@ -198,6 +272,7 @@ int main(int argc, char** argv) {
   bench_page("2,000-page document, page 1,500", long_pdf, 1499, 15, scratch);
   }
 
+  if (!encoders_only) {
   std::printf("\nkept document (render service): ms, median; flip = the next page at scale 1,\n"
               "pdftoppm, mutool = page 2 at -r 72 (a whole process: load, parse, render, write);\n"
               "goals: page 1 within 300 ms of the open returning, a flip within 100 ms\n");
@@ -215,6 +290,17 @@ int main(int argc, char** argv) {
     run_or_die(command + " -- " + quote(repeated) + "; [ $? -ne 2 ]");  // 3: warnings only
     bench_kept("reportlab guide x15 (2,010 pages)", repeated, 1499, 9, scratch);
   }
+  }
+
+  std::printf("\npage image encoders on the same pixels (ms median of 7, bytes); the first encode\n"
+              "in a fresh process loads what the encoder needs\n");
+  std::printf("first encode: image module PNG %.1f ms, own PNG %.1f ms\n", first_encode_ms("module"),
+              first_encode_ms("own"));
+  if (fs::exists(typical)) {
+    bench_encoders("reportlab user guide, page 1, scale 1", typical, 0, 1.0);
+    bench_encoders("reportlab user guide, page 2, scale 2", typical, 1, 2.0);
+  }
+  bench_encoders("2,000-page document, page 1, scale 1", long_pdf, 0, 1.0);
 
   const fs::path small_pdf = scratch / "3-pages.pdf";
   make_long_document(small_pdf, 3);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "pdf_engine/error.h"
+#include "pdf_engine/render/png_writer.h"
 
 namespace pdf_engine::render {
 namespace {
@@ -71,11 +72,7 @@ std::string encode_bmp(const util::Pixels& pixels) {
 
 std::string encode_image(const util::Pixels& pixels, ImageFormat format) {
   if (format == ImageFormat::Bmp) return encode_bmp(pixels);
-  try {
-    return util::encode_png(pixels);
-  } catch (const util::ImageError& e) {
-    throw EngineError(std::string("Failed to encode PNG: ") + e.what());
-  }
+  return write_png(pixels);
 }
 
 }  // namespace pdf_engine::render

@@ -16,9 +16,9 @@ enum class ImageFormat {
 // "image/png" or "image/bmp".
 std::string_view mime_type(ImageFormat format);
 
-// The 8-bit RGBA `pixels` as a file of `format`. Throws EngineError "Failed to encode PNG: " +
-// the encoder's reason (PNG) or "Failed to encode BMP: " + the reason (too large for the
-// format's 32-bit sizes).
+// The 8-bit RGBA `pixels` as a file of `format` (PNG: png_writer.h). Throws EngineError
+// "Failed to encode PNG: " + the encoder's reason (PNG) or "Failed to encode BMP: " + the
+// reason (too large for the format's 32-bit sizes).
 std::string encode_image(const util::Pixels& pixels, ImageFormat format);
 
 // A BMP file (BITMAPINFOHEADER, 32 bits per pixel in BGRA order, rows stored top-down) of
