@@ -52,7 +52,14 @@ std::optional<uint32_t> carrier_glyph(const text::FontFace& face) {
 void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double size, double x,
                       double baseline, std::string_view actual_text, text::FontEmbedder& embedder,
                       ResourceMap& fonts) {
-  if (!shaped.right_to_left) {
+  // A glyph that stands for nothing maps to U+2060 WORD JOINER inside the span: an invisible
+  // format character that readers taking text from glyphs skip or keep invisibly (an empty
+  // entry makes some invent a character from the code). Outside a span, right-to-left text,
+  // it maps to nothing: extractors order those glyphs by position, and a character on a mark
+  // raised above its letter is read as a line of its own.
+  static const std::u32string kNothing = U"\u2060";
+  const bool in_span = !shaped.right_to_left;
+  if (in_span) {
     buf += "/Span <</ActualText <" + hex_bytes(pdf_text_string_bytes(actual_text)) + ">>> BDC\n";
   }
   put_op(buf, "BT");
@@ -143,7 +150,7 @@ void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double s
       pen += g.advance * size;
       continue;
     }
-    const text::ShownGlyph shown = embedder.show(g.face, g.gid, g.text);
+    const text::ShownGlyph shown = embedder.show(g.face, g.gid, g.text.empty() && in_span ? kNothing : g.text);
     if (font != shown.font || gy != rise || !open) begin(shown, gx, gy);
     put_glyph(shown, gx);
     cursor = gx + g.face->advance_1000(g.gid) * size / 1000;
@@ -152,7 +159,7 @@ void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double s
   if (open) put_op(buf, "] TJ");
   if (rise != 0) put_op(buf, "0 Ts");
   put_op(buf, "ET");
-  if (!shaped.right_to_left) put_op(buf, "EMC");
+  if (in_span) put_op(buf, "EMC");
   for (const Box& b : boxes) {
     const double t = std::min({size * 0.05, b.w / 4, b.h / 4});
     for (const Box& r : {b, Box{b.x + t, b.y + t, b.w - 2 * t, b.h - 2 * t}}) {

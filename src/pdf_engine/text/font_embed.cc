@@ -95,13 +95,11 @@ std::string to_unicode_cmap(const std::map<uint32_t, std::u32string>& glyphs) {
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
   std::vector<std::pair<uint32_t, const std::u32string*>> entries;
   for (const auto& [code, text] : glyphs) entries.emplace_back(code, &text);
-  static const std::u32string kNothing = U"\u2060";
   for (size_t i = 0; i < entries.size(); i += 100) {
     const size_t n = std::min<size_t>(100, entries.size() - i);
     out += std::to_string(n) + " beginbfchar\n";
     for (size_t k = i; k < i + n; ++k) {
-      const std::u32string& text = entries[k].second->empty() ? kNothing : *entries[k].second;
-      out += "<" + hex4(entries[k].first) + "> <" + utf16_hex(text) + ">\n";
+      out += "<" + hex4(entries[k].first) + "> <" + utf16_hex(*entries[k].second) + ">\n";
     }
     out += "endbfchar\n";
   }

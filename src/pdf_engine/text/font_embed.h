@@ -63,10 +63,7 @@ class FontEmbedder {
   std::map<std::string, Entry> entries_;  // by face key
 };
 
-// The /ToUnicode CMap text for code -> text (UTF-16BE in the map). An empty text (a glyph that
-// stands for nothing) is written as U+2060 WORD JOINER, an invisible format character: text
-// extraction skips it or keeps it invisibly, where an empty entry makes some readers invent a
-// character from the code.
+// The /ToUnicode CMap text for code -> text (UTF-16BE in the map; an empty text as <>).
 std::string to_unicode_cmap(const std::map<uint32_t, std::u32string>& glyphs);
 
 }  // namespace pdf_engine::text

@@ -144,12 +144,16 @@ void shape_run(const std::u32string& text, const Run& run, ShapedText& out) {
     out.advance += g.advance;
     out.glyphs.push_back(std::move(g));
   }
-  // Give each cluster's text to its glyphs so that their texts, read in logical order, are the
-  // cluster's text: one character each when the cluster is its characters' own glyphs in typed
-  // order (a consonant and its vowel sign); else, for reordered or merged glyphs, one character
-  // each in reading order, the first glyph taking what is left over (a half form takes its
-  // virama) and glyphs beyond the characters standing for nothing. Text extraction that reads
-  // only the glyphs then gives back the cluster as typed.
+  // Give each cluster's text to its glyphs. Left to right: so that their texts, read in order,
+  // are the cluster's text: one character each when the cluster is its characters' own glyphs
+  // in typed order (a consonant and its vowel sign); else, for reordered or merged glyphs, one
+  // character each in reading order, the first glyph taking what is left over (a half form takes
+  // its virama) and glyphs beyond the characters standing for nothing. Text extraction that
+  // reads only the glyphs then gives back the cluster as typed. Right to left: the same when the
+  // glyphs are the characters' own, else the whole text to the cluster's first glyph (the
+  // letter) and its other glyphs (contextual marks) standing for nothing, since extractors order
+  // right-to-left text themselves and would split marks with text of their own off their
+  // letters.
   const bool rtl = run.level % 2;
   std::map<uint32_t, std::vector<unsigned>> members;  // cluster -> glyphs, logical order
   for (unsigned n = 0; n < count; ++n) {
@@ -158,7 +162,14 @@ void shape_run(const std::u32string& text, const Run& run, ShapedText& out) {
   }
   for (const auto& [cluster, glyphs] : members) {
     const std::u32string whole = cluster_text(cluster);
-    const size_t extra = whole.size() > glyphs.size() ? whole.size() - glyphs.size() : 0;
+    bool own_glyphs = whole.size() == glyphs.size();
+    for (size_t m = 0; own_glyphs && m < glyphs.size(); ++m) {
+      own_glyphs = run.face->glyph_for(whole[m]) == info[glyphs[m]].codepoint;
+    }
+    // Right to left, the first glyph takes everything unless each character has its own glyph.
+    const size_t extra = rtl && !own_glyphs ? whole.size()
+                         : whole.size() > glyphs.size() ? whole.size() - glyphs.size()
+                                                        : 0;
     for (size_t m = 0; m < glyphs.size(); ++m) {
       const size_t from = m == 0 ? 0 : m + extra;
       const size_t length = m == 0 ? extra + 1 : 1;

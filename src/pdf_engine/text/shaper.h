@@ -22,7 +22,8 @@ struct ShapedGlyph {
   // The characters this glyph stands for: a cluster's characters go to its glyphs one each in
   // logical order, the first glyph taking any left over; a glyph beyond the characters (a vowel
   // drawn in two parts) stands for nothing (empty). Read in logical order, the glyphs' texts are
-  // the typed text.
+  // the typed text. In a right-to-left run, a cluster whose glyphs are not its characters' own
+  // gives its whole text to its first glyph, the others standing for nothing.
   std::u32string text;
 };
 

@@ -170,6 +170,34 @@ TEST(ScriptText, MixedDirectionsAndScriptsStandInVisualOrder) {
   }
 }
 
+// Right-to-left text with vowel marks: pdftotext orders the glyphs itself, by position, and keeps
+// each word on its line with all its characters (a mark that stood for a character of its own
+// would be read as a line of its own, being drawn above or below its letter).
+TEST(ScriptText, RightToLeftMarksStayOnTheLineOfTheirLetters) {
+  for (const std::string text : {"שָׁלוֹם", "مُحَمَّد عَلِيّ"}) {
+    SCOPED_TRACE(text);
+    fixtures::TempDir dir;
+    fixtures::write_blank_pdf(dir / "in.pdf");
+    write_annotations(dir / "in.pdf", dir / "out.pdf", {text_stamp(text, std::nullopt)});
+    std::string out;
+    ASSERT_EQ(fixtures::run("pdftotext -q -enc UTF-8 -nopgbrk " + fixtures::quote(dir / "out.pdf") + " -", &out), 0);
+    std::u32string read, typed;
+    for (size_t i = 0; i < out.size();) {
+      const char32_t c = util::next_code_point(out, i);
+      if (c != U'\u202A' && c != U'\u202B' && c != U'\u202C' && c != U' ') read += c;  // direction marks
+    }
+    while (!read.empty() && read.back() == U'\n') read.pop_back();
+    for (size_t i = 0; i < text.size();) {
+      const char32_t c = util::next_code_point(text, i);
+      if (c != U' ') typed += c;
+    }
+    EXPECT_EQ(read.find(U'\n'), std::u32string::npos) << out;
+    std::sort(read.begin(), read.end());
+    std::sort(typed.begin(), typed.end());
+    EXPECT_EQ(read, typed) << out;
+  }
+}
+
 TEST(ScriptText, WinAnsiTextInAStandardFontEmbedsNothing) {
   fixtures::TempDir dir;
   fixtures::write_blank_pdf(dir / "in.pdf");

@@ -106,7 +106,7 @@ TEST(FontEmbed, AGlyphWithASecondMeaningIsShownFromASecondFontOfItsFace) {
     const ShownGlyph first = embedder.show(face, a, own_a);
     const ShownGlyph second = embedder.show(face, b, own_b);
     const ShownGlyph other = embedder.show(face, a, U"Q");   // a second meaning
-    const ShownGlyph nothing = embedder.show(face, b, U"");  // stands for nothing
+    const ShownGlyph nothing = embedder.show(face, b, U"\u2060");  // an invisible character
     EXPECT_EQ(second.font, first.font);
     EXPECT_NE(other.font, first.font);
     EXPECT_EQ(other.code, first.code);
@@ -114,6 +114,7 @@ TEST(FontEmbed, AGlyphWithASecondMeaningIsShownFromASecondFontOfItsFace) {
     // The same glyph and text again reuse their font.
     EXPECT_EQ(embedder.show(face, a, U"Q").font, other.font);
     EXPECT_EQ(embedder.show(face, a, own_a).font, first.font);
+    EXPECT_NE(embedder.show(face, b, U"").font, first.font);  // standing for nothing is a meaning too
     write_glyphs(dir / "two.pdf", doc, embedder, {first, second, other, nothing});
 
     // The same glyphs from one font, for comparison.
@@ -126,8 +127,7 @@ TEST(FontEmbed, AGlyphWithASecondMeaningIsShownFromASecondFontOfItsFace) {
 
     std::string check;
     EXPECT_TRUE(fixtures::qpdf_check(dir / "two.pdf", &check)) << check;
-    // Text comes from the glyphs alone: a, b, the second meaning, and nothing (an invisible
-    // format character some readers keep).
+    // Text comes from the glyphs alone: a, b, the second meaning, and the invisible character.
     const std::string expected = utf8(own_a + own_b + U"Q");
     EXPECT_EQ(extracted("pdftotext -q -enc UTF-8 " + fixtures::quote(dir / "two.pdf") + " -"),
               expected + "\u2060");
@@ -152,9 +152,9 @@ TEST(FontEmbed, AGlyphWithASecondMeaningIsShownFromASecondFontOfItsFace) {
   }
 }
 
-TEST(FontEmbed, ToUnicodeWritesNothingAsAnInvisibleCharacter) {
+TEST(FontEmbed, ToUnicodeMapsEachCodeToItsText) {
   const std::string cmap = to_unicode_cmap({{0x41, U"A"}, {0x42, U""}, {0x43, U"\U0001F600"}});
-  EXPECT_NE(cmap.find("3 beginbfchar\n<0041> <0041>\n<0042> <2060>\n<0043> <D83DDE00>\nendbfchar\n"),
+  EXPECT_NE(cmap.find("3 beginbfchar\n<0041> <0041>\n<0042> <>\n<0043> <D83DDE00>\nendbfchar\n"),
             std::string::npos)
       << cmap;
 }
