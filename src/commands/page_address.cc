@@ -55,7 +55,7 @@ std::string_view query_of(std::string_view url) {
 }
 
 PageImageAddress parse_page_image_query(std::string_view query) {
-  std::optional<std::string> path, page, scale, format, lane, hide;
+  std::optional<std::string> path, page, scale, format, lane, hide, ticket;
   while (!query.empty()) {
     const size_t amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
@@ -70,6 +70,7 @@ PageImageAddress parse_page_image_query(std::string_view query) {
     else if (key == "format") format = value;
     else if (key == "lane") lane = value;
     else if (key == "hide") hide = value;
+    else if (key == "ticket") ticket = value;
   }
   if (!path || path->empty()) throw CommandError("Missing path");
   if (!page) throw CommandError("Missing page");
@@ -94,7 +95,27 @@ PageImageAddress parse_page_image_query(std::string_view query) {
   } else if (hide && !hide->empty()) {
     throw CommandError("Invalid hide: " + *hide);
   }
+  if (ticket) address.ticket = number_of<uint64_t>(*ticket, "ticket");
   return address;
+}
+
+std::vector<uint64_t> parse_withdraw_query(std::string_view query) {
+  std::vector<uint64_t> tickets;
+  while (!query.empty()) {
+    const size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    const size_t eq = pair.find('=');
+    if (decoded(pair.substr(0, eq), "a key") != "tickets" || eq == std::string_view::npos) continue;
+    const std::string list = decoded(pair.substr(eq + 1), "tickets");
+    for (size_t from = 0; !list.empty();) {
+      const size_t comma = list.find(',', from);
+      tickets.push_back(number_of<uint64_t>(list.substr(from, comma - from), "ticket"));
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+  }
+  return tickets;
 }
 
 }  // namespace commands

@@ -1,5 +1,6 @@
 #include "commands/render_service.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <utility>
@@ -56,25 +57,65 @@ void* RenderService::thread_main(void* self) {
   return nullptr;
 }
 
-void RenderService::submit(RenderLane lane, Work work, Deliver deliver) {
-  submit_internal(lane, Job{std::move(work), std::move(deliver)});
+void RenderService::submit(RenderLane lane, Work work, Deliver deliver, uint64_t ticket) {
+  const bool thumbnail = lane == RenderLane::Thumbnail;
+  submit_internal(lane, Job{std::move(work), std::move(deliver), thumbnail ? ticket : 0, thumbnail});
 }
 
 void RenderService::submit_internal(RenderLane lane, Job job) {
-  std::deque<Job> superseded;
+  std::deque<Job> answered_now;  // superseded pages, or a thumbnail withdrawn before it came
   {
     std::lock_guard lock(mutex_);
-    switch (lane) {
-      case RenderLane::Document: documents_.push_back(std::move(job)); break;
-      case RenderLane::Page:
-        superseded.swap(page_);
-        page_.push_back(std::move(job));
-        break;
-      case RenderLane::Thumbnail: thumbnails_.push_back(std::move(job)); break;
+    if (job.ticket != 0 && withdrawn_early_.erase(job.ticket) > 0) {
+      ++counts_.withdrawn_waiting;
+      answered_now.push_back(std::move(job));
+    } else {
+      switch (lane) {
+        case RenderLane::Document: documents_.push_back(std::move(job)); break;
+        case RenderLane::Page:
+          answered_now.swap(page_);
+          page_.push_back(std::move(job));
+          break;
+        case RenderLane::Thumbnail: thumbnails_.push_back(std::move(job)); break;
+      }
     }
   }
   wake_.notify_one();
-  for (Job& old : superseded) old.deliver(Reply{false, kSupersededText});
+  for (Job& old : answered_now) {
+    old.deliver(Reply{false, old.thumbnail ? kWithdrawnText : kSupersededText});
+  }
+}
+
+void RenderService::withdraw(std::span<const uint64_t> tickets) {
+  std::deque<Job> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    for (const uint64_t ticket : tickets) {
+      if (ticket == 0) continue;
+      const auto waiting = std::find_if(thumbnails_.begin(), thumbnails_.end(),
+                                        [ticket](const Job& j) { return j.ticket == ticket; });
+      if (waiting != thumbnails_.end()) {
+        dropped.push_back(std::move(*waiting));
+        thumbnails_.erase(waiting);
+        ++counts_.withdrawn_waiting;
+      } else if (ticket == drawing_ticket_) {
+        ++counts_.withdrawn_while_drawn;
+      } else if (withdrawn_early_.insert(ticket).second) {
+        // Not come yet, or already answered: remembered, the oldest forgotten first.
+        withdrawn_order_.push_back(ticket);
+        if (withdrawn_order_.size() > kRememberedTickets) {
+          withdrawn_early_.erase(withdrawn_order_.front());
+          withdrawn_order_.pop_front();
+        }
+      }
+    }
+  }
+  for (Job& job : dropped) job.deliver(Reply{false, kWithdrawnText});
+}
+
+ThumbnailCounts RenderService::thumbnail_counts() {
+  std::lock_guard lock(mutex_);
+  return counts_;
 }
 
 void RenderService::set_first_page(FirstPage first) {
@@ -117,6 +158,10 @@ bool RenderService::next_job(std::unique_lock<std::mutex>& lock, Job& job) {
       if (!lane->empty()) {
         job = std::move(lane->front());
         lane->pop_front();
+        if (job.thumbnail) {
+          ++counts_.drawn;
+          drawing_ticket_ = job.ticket;
+        }
         return true;
       }
     }
@@ -146,6 +191,7 @@ void RenderService::serve() {
     job = Job{};
     deliver(std::move(reply));
     lock.lock();
+    drawing_ticket_ = 0;
   }
   lock.unlock();
   cache_.release();

@@ -6,6 +6,9 @@
 // Requests wait in three lanes, served in this order: documents (open_pdf, open_pdf_direct),
 // the page (get_page), thumbnails (get_thumbnail). In the page lane the newest request wins:
 // a page request still waiting when a newer one comes is answered with kSupersededText at once.
+// A thumbnail request may carry a ticket by which its sender withdraws it while it waits (a
+// rail entry scrolled away, another document opened): it is then answered with
+// kWithdrawnText at once and never drawn.
 //
 // An open of the window's document (submit_open) also starts drawing its first page, in the
 // page lane, before its reply is delivered: the page's own request for that image then finds it
@@ -23,7 +26,9 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <span>
 #include <string_view>
+#include <unordered_set>
 
 #include "commands/table.h"
 #include "pdf_engine/render/document_cache.h"
@@ -37,6 +42,15 @@ RenderLane render_lane(std::string_view command_name);
 
 inline constexpr const char* kSupersededText =
     "Failed to render page: a newer page was asked for before this one was drawn";
+inline constexpr const char* kWithdrawnText = "The thumbnail was withdrawn before it was drawn";
+
+// What became of the thumbnail requests a service was given so far.
+struct ThumbnailCounts {
+  uint64_t drawn = 0;                  // thumbnail requests run
+  uint64_t withdrawn_waiting = 0;      // withdrawn while waiting: answered at once, never drawn
+  uint64_t withdrawn_while_drawn = 0;  // withdrawn while being drawn: drawn all the same
+  bool operator==(const ThumbnailCounts&) const = default;
+};
 
 // The page image the window's page asks first for a document it opens: page 1 at `scale`
 // (its default zoom times its device scale), in `format`, without or with our own stamps.
@@ -63,7 +77,18 @@ class RenderService {
   RenderService(const RenderService&) = delete;
   RenderService& operator=(const RenderService&) = delete;
 
-  void submit(RenderLane lane, Work work, Deliver deliver);
+  // `ticket` (thumbnail lane only; 0: none) is a number the sender chose, different for each
+  // of its requests, by which it may withdraw the request.
+  void submit(RenderLane lane, Work work, Deliver deliver, uint64_t ticket = 0);
+
+  // Withdraws thumbnail requests by ticket: one still waiting is answered with kWithdrawnText
+  // (on the calling thread) and never drawn; one being drawn finishes. A ticket whose request
+  // has not come yet is remembered (the most recent kRememberedTickets of them), and that
+  // request is answered the same way when it comes.
+  void withdraw(std::span<const uint64_t> tickets);
+  static constexpr size_t kRememberedTickets = 1024;
+
+  ThumbnailCounts thumbnail_counts();
 
   // As submit in the document lane, for work that opens the document at `path`: when it
   // succeeds, page 1 of `path` in the first-page shape is queued in the page lane (newest
@@ -82,6 +107,8 @@ class RenderService {
   struct Job {
     Work work;
     Deliver deliver;
+    uint64_t ticket = 0;
+    bool thumbnail = false;
   };
   static void* thread_main(void* self);
   void serve();
@@ -94,6 +121,10 @@ class RenderService {
   std::condition_variable wake_;
   std::deque<Job> documents_, page_, thumbnails_;
   FirstPage first_page_;  // guarded by mutex_
+  uint64_t drawing_ticket_ = 0;  // the thumbnail being drawn (0: none or no ticket)
+  std::deque<uint64_t> withdrawn_order_;         // tickets withdrawn before they came,
+  std::unordered_set<uint64_t> withdrawn_early_;  // oldest first
+  ThumbnailCounts counts_;
   bool stopping_ = false;
   pthread_t thread_{};
 };

@@ -159,6 +159,8 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
   auto window = std::make_shared<Window>(std::move(config), context, pool, opener, start_file);
   window->add_scheme_route(kStandardFontRoute, standard_font_route());
   window->add_scheme_route(std::string(commands::kPageImageRoute), page_image_route(render));
+  window->add_scheme_route(std::string(commands::kWithdrawThumbnailsRoute),
+                           withdraw_thumbnails_route(render));
   try {
     window->set_render_service(&render);
     window->create();

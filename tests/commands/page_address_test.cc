@@ -2,6 +2,7 @@
 #include "commands/page_address.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ TEST(PageImageAddress, ReadsTheQuery) {
     ImageFormat format;
     bool thumbnail;
     bool hide_own_stamps = false;
+    uint64_t ticket = 0;
   };
   const Case cases[] = {
       {"vellumark://app/page-image?path=%2Ftmp%2Fa.pdf&page=0&scale=1", "/tmp/a.pdf", 0, 1,
@@ -33,6 +35,9 @@ TEST(PageImageAddress, ReadsTheQuery) {
       // The window leaves out our own stamps: it shows them as placed stamps instead.
       {"page-image?path=a.pdf&page=2&scale=1&lane=thumbnail&hide=own", "a.pdf", 2, 1,
        ImageFormat::Png, true, true},
+      // A thumbnail the page may withdraw by its ticket.
+      {"page-image?path=a.pdf&page=3&scale=0.2&lane=thumbnail&ticket=1765870000000001", "a.pdf", 3,
+       0.2, ImageFormat::Png, true, false, 1765870000000001},
   };
   for (const Case& c : cases) {
     const auto a = parse_page_image_query(commands::query_of(c.url));
@@ -42,6 +47,7 @@ TEST(PageImageAddress, ReadsTheQuery) {
     EXPECT_EQ(a.format, c.format) << c.url;
     EXPECT_EQ(a.thumbnail, c.thumbnail) << c.url;
     EXPECT_EQ(a.hide_own_stamps, c.hide_own_stamps) << c.url;
+    EXPECT_EQ(a.ticket, c.ticket) << c.url;
   }
 }
 
@@ -64,6 +70,7 @@ TEST(PageImageAddress, RefusesWhatIsMissingOrMalformed) {
       {"path=a.pdf&page=0&scale=1&hide=all", "Invalid hide: all"},
       {"path=a%2.pdf&page=0&scale=1", "Malformed percent-encoding in path"},
       {"path=a.pdf%&page=0&scale=1", "Malformed percent-encoding in path"},
+      {"path=a.pdf&page=0&scale=1&ticket=-2", "Invalid ticket: -2"},
   };
   for (const Case& c : cases) {
     try {
@@ -72,5 +79,18 @@ TEST(PageImageAddress, RefusesWhatIsMissingOrMalformed) {
     } catch (const commands::CommandError& e) {
       EXPECT_EQ(std::string(e.what()), c.reason) << c.query;
     }
+  }
+}
+
+TEST(PageImageAddress, WithdrawalsListTheirTickets) {
+  using commands::parse_withdraw_query;
+  using Tickets = std::vector<uint64_t>;
+  EXPECT_EQ(parse_withdraw_query(""), Tickets{});
+  EXPECT_EQ(parse_withdraw_query("tickets="), Tickets{});
+  EXPECT_EQ(parse_withdraw_query("tickets=7"), Tickets{7});
+  EXPECT_EQ(parse_withdraw_query("v=2&tickets=1765870000000001%2C3,18446744073709551615"),
+            (Tickets{1765870000000001, 3, UINT64_MAX}));
+  for (const char* bad : {"tickets=1,,2", "tickets=x", "tickets=1.5"}) {
+    EXPECT_THROW(parse_withdraw_query(bad), commands::CommandError) << bad;
   }
 }

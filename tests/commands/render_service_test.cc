@@ -78,6 +78,65 @@ TEST(RenderService, LanesInOrderAndTheNewestPageRequestWins) {
                                      "d2: d2", "p3: p3", "t1: t1"));
 }
 
+TEST(RenderService, AWithdrawnThumbnailIsNeverDrawnAndTheNextWantedOneIs) {
+  const commands::Context context;
+  RenderService service(context);
+  Deliveries out;
+  std::mutex drawn_mutex;
+  std::vector<std::string> drawn;  // what the thread actually ran, in order
+  const auto draw = [&](std::string name) -> RenderService::Work {
+    return [&, name](commands::Context&) {
+      std::lock_guard lock(drawn_mutex);
+      drawn.push_back(name);
+      return Reply{true, name};
+    };
+  };
+  std::promise<void> gate, started;
+  auto open = gate.get_future().share();
+  // Thumbnail 1 is being drawn (it waits for the gate) while the others queue behind it.
+  service.submit(RenderLane::Thumbnail, [&, open](commands::Context& c) {
+    started.set_value();
+    open.wait();
+    return draw("t1")(c);
+  }, out.to("t1"), 1);
+  started.get_future().wait();
+  service.submit(RenderLane::Thumbnail, draw("t2"), out.to("t2"), 2);
+  service.submit(RenderLane::Thumbnail, draw("t3"), out.to("t3"), 3);
+  service.submit(RenderLane::Thumbnail, draw("plain"), out.to("plain"));  // no ticket: kept
+  service.submit(RenderLane::Page, draw("p"), out.to("p"), 2);  // a page is never withdrawn
+  // 1 is being drawn, 2 waits, 4 has not come yet, 0 is no ticket at all.
+  const uint64_t withdrawn[] = {1, 2, 4, 0};
+  service.withdraw(withdrawn);
+  service.submit(RenderLane::Thumbnail, draw("t4"), out.to("t4"), 4);  // came after its withdrawal
+  service.submit(RenderLane::Thumbnail, draw("t5"), out.to("t5"), 5);
+  gate.set_value();
+  const std::string gone = std::string("error ") + commands::kWithdrawnText;
+  EXPECT_THAT(out.wait_for(7), ::testing::ElementsAre("t2: " + gone, "t4: " + gone, "t1: t1", "p: p",
+                                                      "t3: t3", "plain: plain", "t5: t5"));
+  {
+    std::lock_guard lock(drawn_mutex);
+    EXPECT_THAT(drawn, ::testing::ElementsAre("t1", "p", "t3", "plain", "t5"));
+  }
+  EXPECT_EQ(service.thumbnail_counts(),
+            (commands::ThumbnailCounts{.drawn = 4, .withdrawn_waiting = 2, .withdrawn_while_drawn = 1}));
+}
+
+TEST(RenderService, WithdrawalsNotYetComeAreRememberedUpToABound) {
+  const commands::Context context;
+  RenderService service(context);
+  Deliveries out;
+  std::vector<uint64_t> early;
+  for (uint64_t t = 100; t < 100 + RenderService::kRememberedTickets + 1; ++t) early.push_back(t);
+  service.withdraw(early);
+  // The oldest was forgotten and is drawn; the newest is still remembered.
+  service.submit(RenderLane::Thumbnail, answer("oldest"), out.to("oldest"), 100);
+  service.submit(RenderLane::Thumbnail, answer("newest"), out.to("newest"),
+                 100 + RenderService::kRememberedTickets);
+  const auto seen = out.wait_for(2);
+  EXPECT_THAT(seen, ::testing::UnorderedElementsAre(
+                        "oldest: oldest", std::string("newest: error ") + commands::kWithdrawnText));
+}
+
 TEST(RenderService, PageCommandsKeepTheirRepliesAndTheIdleServiceYieldsTheLibrary) {
   fixtures::TempDir dir;
   fixtures::write_blank_pdf(dir / "a.pdf", 3);

@@ -22,6 +22,9 @@ export const ADDRESS_FORMAT: "png" | "bmp" = "png";
 /** The address route of page images, relative to the page's own address. */
 export const PAGE_IMAGE_ROUTE = "page-image";
 
+/** The route by which thumbnails asked for by address are withdrawn from the core's queue. */
+export const WITHDRAW_ROUTE = "withdraw-thumbnails";
+
 export interface PageImageQuery {
   path: string;
   pageIndex: number;
@@ -32,6 +35,8 @@ export interface PageImageQuery {
   hideOwnStamps?: boolean;
   /** Changes with each document opened, so the web view never shows an older answer. */
   version?: number;
+  /** A thumbnail's own number, by which it is withdrawn from the core while it waits. */
+  ticket?: number;
 }
 
 /** The address of a page image under the app's scheme. */
@@ -45,6 +50,7 @@ export function pageImageAddress(q: PageImageQuery): string {
   ];
   if (q.hideOwnStamps) parts.push("hide=own");
   if (q.version !== undefined) parts.push(`v=${q.version}`);
+  if (q.ticket !== undefined) parts.push(`ticket=${q.ticket}`);
   return `${PAGE_IMAGE_ROUTE}?${parts.join("&")}`;
 }
 
@@ -100,9 +106,15 @@ export function decodeImage(src: string, signal?: AbortSignal): Promise<void> {
  * decodes it. A failed answer rejects with the core's error text; a withdrawn one (`signal`)
  * with an AbortError. `label` names the steps on the performance timeline (timing.ts).
  */
-export async function fetchImage(address: string, label = "image", signal?: AbortSignal): Promise<string> {
+export async function fetchImage(
+  address: string,
+  label = "image",
+  signal?: AbortSignal,
+  onAnswer?: () => void,
+): Promise<string> {
   markTiming(`${label}:request`);
   const response = await fetch(address, signal ? { signal } : undefined);
+  onAnswer?.();
   if (!response.ok) throw new Error((await response.text()) || `HTTP ${response.status}`);
   const url = URL.createObjectURL(await response.blob());
   markTiming(`${label}:response`);
@@ -149,6 +161,45 @@ export async function thumbnailsTurn(signal?: AbortSignal): Promise<void> {
   if (signal?.aborted) throw withdrawnError();
 }
 
+// Thumbnails' tickets: different for every request, also across reloads of the page (the core
+// remembers recent withdrawals, and a number reused after a reload must not match one).
+let nextTicket = Date.now() * 1000;
+let toWithdraw: number[] = [];
+
+/** Tells the core that the thumbnails of these tickets are no longer wanted (sent once per turn). */
+function withdrawFromCore(ticket: number): void {
+  toWithdraw.push(ticket);
+  if (toWithdraw.length > 1) return;
+  queueMicrotask(() => {
+    const tickets = toWithdraw;
+    toWithdraw = [];
+    fetch(`${WITHDRAW_ROUTE}?tickets=${tickets.join(",")}`).catch(() => {});
+  });
+}
+
+/**
+ * Fetches a thumbnail by address in its turn. Withdrawn (`signal`) before its turn it is never
+ * asked for; withdrawn once asked for and not yet answered, the core is told, so that it does
+ * not draw it if it has not begun.
+ */
+async function fetchThumbnail(q: PageImageQuery, label: string, signal?: AbortSignal): Promise<string> {
+  signal?.addEventListener("abort", () => markTiming(`${label}:withdrawn`), { once: true });
+  await thumbnailsTurn(signal);
+  const ticket = nextTicket++;
+  let answered = false;
+  const onAbort = () => {
+    if (!answered) withdrawFromCore(ticket);
+  };
+  signal?.addEventListener("abort", onAbort, { once: true });
+  try {
+    return await fetchImage(pageImageAddress({ ...q, ticket }), label, signal, () => {
+      answered = true;
+    });
+  } finally {
+    signal?.removeEventListener("abort", onAbort);
+  }
+}
+
 /** Frees what a `src` made here holds (a blob: URL); other sources hold nothing. */
 export function releaseImageSource(src: string | null | undefined): void {
   if (src && src.startsWith("blob:")) URL.revokeObjectURL(src);
@@ -167,22 +218,19 @@ export async function pageImageSource(
   signal?: AbortSignal,
 ): Promise<string> {
   if (byAddress) {
-    const address = pageImageAddress({
+    const query: PageImageQuery = {
       path: doc.path,
       pageIndex,
       scale,
       lane,
       hideOwnStamps: true,
       version: documentVersion(doc),
-    });
+    };
     const label = `${lane}-${pageIndex}`;
-    if (lane === "thumbnail") {
-      await thumbnailsTurn(signal);
-      return fetchImage(address, label, signal);
-    }
+    if (lane === "thumbnail") return fetchThumbnail(query, label, signal);
     pageRequestStarted();
     try {
-      return await fetchImage(address, label, signal);
+      return await fetchImage(pageImageAddress(query), label, signal);
     } finally {
       pageRequestEnded();
     }

@@ -156,4 +156,70 @@ describe("pageImageSource", () => {
     cut.abort();
     await expect(sent).rejects.toThrow();
   });
+
+  it("in the window tells the core of a thumbnail withdrawn while it waits there, and only then", async () => {
+    const fetched: string[] = [];
+    const answers = new Map<string, (r: Response) => void>();
+    vi.stubGlobal("fetch", (address: string, init?: RequestInit) => {
+      fetched.push(address);
+      return new Promise<Response>((resolve, reject) => {
+        answers.set(address, resolve);
+        init?.signal?.addEventListener("abort", () => reject(new DOMException("gone", "AbortError")));
+      });
+    });
+    let made = 0;
+    vi.stubGlobal("URL", { createObjectURL: () => `blob:vellumark://app/${++made}`, revokeObjectURL: () => {} });
+    class FakeImage {
+      onload: (() => void) | null = null;
+      onerror: (() => void) | null = null;
+      decode = () => Promise.resolve();
+      set src(value: string) {
+        if (value) setTimeout(() => this.onload?.(), 0);
+      }
+    }
+    vi.stubGlobal("Image", FakeImage);
+    const flush = () => new Promise((r) => setTimeout(r, 0));
+    const png = () => new Response(new Blob(["PNG"], { type: "image/png" }));
+    const ticketOf = (address: string) => /[?&]ticket=(\d+)/.exec(address)?.[1];
+    const doc = docInfo("/a.pdf", 10);
+
+    // Two thumbnails on their way, each with a ticket of its own; the page has none.
+    const first = new AbortController();
+    const second = new AbortController();
+    const a = pageImageSource(doc, 1, 0.2, "thumbnail", true, first.signal);
+    const b = pageImageSource(doc, 2, 0.2, "thumbnail", true, second.signal);
+    await flush();
+    const page = pageImageSource(doc, 0, 1, "page", true);
+    await flush();
+    const [ta, tb] = fetched.slice(0, 2).map(ticketOf);
+    expect(ta).toMatch(/^\d+$/);
+    expect(tb).toMatch(/^\d+$/);
+    expect(ta).not.toBe(tb);
+    expect(fetched[2]).toContain("lane=page");
+    expect(ticketOf(fetched[2])).toBeUndefined();
+
+    // Both withdrawn in the same turn: one withdrawal names both.
+    first.abort();
+    second.abort();
+    await expect(a).rejects.toThrow();
+    await expect(b).rejects.toThrow();
+    await flush();
+    expect(fetched.slice(3)).toEqual([`withdraw-thumbnails?tickets=${ta},${tb}`]);
+
+    // Answered, then withdrawn while it is decoded: the core has nothing left to drop.
+    answers.get(fetched[2])!(png());
+    await page;
+    const late = new AbortController();
+    const c = pageImageSource(doc, 3, 0.2, "thumbnail", true, late.signal);
+    await flush();
+    const asked = fetched[fetched.length - 1];
+    expect(asked).toContain("page=3&");
+    answers.get(asked)!(png());
+    await Promise.resolve();
+    await Promise.resolve();
+    late.abort();
+    await c.catch(() => {});
+    await flush();
+    expect(fetched.filter((f) => f.startsWith("withdraw-thumbnails"))).toHaveLength(1);
+  });
 });
