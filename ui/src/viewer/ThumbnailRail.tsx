@@ -25,6 +25,12 @@ const NO_IMAGES: ReadonlyMap<number, string> = new Map();
 /** How far beyond the rail's visible part entries count as "about to be visible" (px). */
 const LOOKAHEAD = 600;
 
+/**
+ * How long an entry scrolled into view stays before its thumbnail is asked for (ms): a rail
+ * flung past thousands of entries asks for none of those it only flies by.
+ */
+export const SETTLE_MS = 100;
+
 /** The placeholder's shape: the page's own, 8.5 × 11 when the page size is unknown. */
 function aspectRatio(doc: DocumentInfo, index: number): string {
   const page = doc.pages?.[index];
@@ -94,6 +100,7 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
       },
       1,
       releaseImageSource,
+      SETTLE_MS,
     );
     loaderRef.current = loader;
     return () => {
@@ -122,7 +129,8 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
   // Entries in view or about to be: made in the page and asked for.
   const top = view.scrollTop - RAIL_PADDING;
   const range = entriesIn(layout, top - LOOKAHEAD, top + view.height + LOOKAHEAD);
-  const rangeKey = range ? `${range[0]}:${range[1]}` : "";
+  const shown = entriesIn(layout, top, top + view.height);
+  const rangeKey = `${range ? `${range[0]}:${range[1]}` : ""}/${shown ? `${shown[0]}:${shown[1]}` : ""}`;
   useEffect(() => {
     const loader = loaderRef.current;
     if (!loader) return;
@@ -133,8 +141,10 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
     if (before) for (let i = before[0]; i <= before[1]; i++) if (!inside(range, i)) gone.push(i);
     if (range) for (let i = range[0]; i <= range[1]; i++) if (!inside(before, i)) come.push(i);
     askedRange.current = range;
+    loader.setFocus(shown);
     loader.setVisible(gone, false);
-    loader.setVisible(come, true);
+    // The first entries of a document are asked for at once; later ones came by scrolling.
+    loader.setVisible(come, true, before !== null);
   }, [rangeKey, doc]);
 
   // The rail follows the current page.

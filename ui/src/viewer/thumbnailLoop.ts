@@ -23,17 +23,23 @@ export async function loadThumbnails(
 
 /**
  * Thumbnails of the rail entries that are visible (or about to be): pages are asked for only
- * while their entry is visible, the lowest page first, at most `maxInFlight` at a time. An
- * entry that scrolls away before its request was sent is never asked for; one that scrolls
- * away while its request is on its way has the request withdrawn (its AbortSignal fires), so
- * the loader moves on at once and asks again if the entry comes back. A page whose request
- * failed keeps its placeholder and is not asked for again. After stop() nothing more is asked
- * for, requests on their way are withdrawn and late answers are dropped (handed to `discard`).
+ * while their entry is visible, at most `maxInFlight` at a time, those in focus (the rail's own
+ * view, setFocus) first, then the nearest to it, lowest first among equals. An entry that came
+ * into view by scrolling is asked for only once it has stayed `settleMs` (so a rail flung past
+ * thousands of entries asks for none of those it only flew by). An entry that scrolls away
+ * before its request was sent is never asked for; one that scrolls away while its request is on
+ * its way has the request withdrawn (its AbortSignal fires), so the loader moves on at once and
+ * asks again if the entry comes back. A page whose request failed keeps its placeholder and is
+ * not asked for again. After stop() nothing more is asked for, requests on their way are
+ * withdrawn and late answers are dropped (handed to `discard`).
  */
 export class VisibleThumbnailLoader {
-  private readonly visible = new Set<number>();
+  /** Visible pages, with the time (Date.now) from which they may be asked for. */
+  private readonly visible = new Map<number, number>();
   private readonly done = new Set<number>();
   private readonly inFlight = new Map<number, AbortController>();
+  private focus: [number, number] | null = null;
+  private timer: ReturnType<typeof setTimeout> | null = null;
   private stopped = false;
 
   constructor(
@@ -41,13 +47,18 @@ export class VisibleThumbnailLoader {
     private readonly store: (pageIndex: number, image: string) => void,
     private readonly maxInFlight = 1,
     private readonly discard: (image: string) => void = () => {},
+    private readonly settleMs = 0,
   ) {}
 
-  /** Marks entries as visible or not, then asks for what is missing. */
-  setVisible(pageIndexes: Iterable<number>, isVisible: boolean): void {
+  /**
+   * Marks entries as visible or not, then asks for what is missing. `scrolledIn`: they came
+   * into view by scrolling, so they wait `settleMs` before they are asked for.
+   */
+  setVisible(pageIndexes: Iterable<number>, isVisible: boolean, scrolledIn = false): void {
+    const from = scrolledIn ? Date.now() + this.settleMs : 0;
     for (const i of pageIndexes) {
       if (isVisible) {
-        this.visible.add(i);
+        if (!this.visible.has(i)) this.visible.set(i, from);
       } else {
         this.visible.delete(i);
         this.withdraw(i);
@@ -56,9 +67,16 @@ export class VisibleThumbnailLoader {
     this.pump();
   }
 
+  /** The entries the rail shows (not only about to): asked for before the others. */
+  setFocus(range: [number, number] | null): void {
+    this.focus = range;
+  }
+
   stop(): void {
     this.stopped = true;
     this.visible.clear();
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = null;
     for (const i of [...this.inFlight.keys()]) this.withdraw(i);
   }
 
@@ -74,19 +92,46 @@ export class VisibleThumbnailLoader {
     request.abort();
   }
 
-  private next(): number | null {
+  /** How far page `i` lies from the focus (0 inside it, or without one). */
+  private distance(i: number): number {
+    const f = this.focus;
+    if (!f) return 0;
+    return i < f[0] ? f[0] - i : i > f[1] ? i - f[1] : 0;
+  }
+
+  /** The next page to ask for, or the time (Date.now) at which one may be asked for. */
+  private next(): { page: number } | { at: number } | null {
+    const now = Date.now();
     let best: number | null = null;
-    for (const i of this.visible) {
+    let at = Infinity;
+    for (const [i, from] of this.visible) {
       if (this.done.has(i) || this.inFlight.has(i)) continue;
-      if (best === null || i < best) best = i;
+      if (from > now) {
+        at = Math.min(at, from);
+        continue;
+      }
+      if (best === null || this.distance(i) < this.distance(best) || (this.distance(i) === this.distance(best) && i < best)) {
+        best = i;
+      }
     }
-    return best;
+    if (best !== null) return { page: best };
+    return at < Infinity ? { at } : null;
   }
 
   private pump(): void {
     while (!this.stopped && this.inFlight.size < this.maxInFlight) {
-      const page = this.next();
-      if (page === null) return;
+      const next = this.next();
+      if (next === null) return;
+      if ("at" in next) {
+        // Entries still settling: look again when the first of them has.
+        if (this.timer !== null) clearTimeout(this.timer);
+        this.timer = setTimeout(() => {
+          this.timer = null;
+          this.pump();
+        }, next.at - Date.now());
+        return;
+      }
+      const page = next.page;
       const request = new AbortController();
       this.inFlight.set(page, request);
       const current = () => this.inFlight.get(page) === request;

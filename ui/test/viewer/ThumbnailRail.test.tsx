@@ -114,7 +114,13 @@ describe("ThumbnailRail with entries out of view", () => {
     const [from, to] = near(scrollTop);
     expect(screen.queryByTestId("thumbnail-0")).toBeNull();
     expect(document.querySelectorAll(".thumbnail")).toHaveLength(to - from + 1);
-    expect(native.calls("get_thumbnail").map((a) => a.pageIndex).slice(last + 1)).toEqual([from]);
+    // Scrolled to: asked for once the entries stayed a moment, the first one in view first.
+    const inView = entriesIn(layout, scrollTop - RAIL_PADDING, scrollTop - RAIL_PADDING + 400)!;
+    expect(inView[0]).toBeGreaterThan(from);
+    expect(native.calls("get_thumbnail").map((a) => a.pageIndex).slice(last + 1)).toEqual([]);
+    await vi.waitFor(() =>
+      expect(native!.calls("get_thumbnail").map((a) => a.pageIndex).slice(last + 1)).toEqual([inView[0]]),
+    );
     const landscape = screen.getByTestId("thumbnail-1502");
     expect(landscape.querySelector<HTMLElement>(".thumbnail-placeholder")!.style.aspectRatio).toBe("792 / 612");
     expect(parseFloat(landscape.style.height)).toBeCloseTo(layout.heights[1502], 3);

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { VisibleThumbnailLoader, loadThumbnails } from "../../src/viewer/thumbnailLoop";
 
 describe("loadThumbnails", () => {
@@ -135,5 +135,67 @@ describe("VisibleThumbnailLoader", () => {
     expect(signals.get(12)!.aborted).toBe(false);
     loader.stop(); // the document went: what is on its way is withdrawn
     expect(signals.get(12)!.aborted).toBe(true);
+  });
+
+  describe("on a rail that scrolls", () => {
+    afterEach(() => vi.useRealTimers());
+    const range = (a: number, b: number) => Array.from({ length: b - a + 1 }, (_, k) => a + k);
+
+    it("asks for none of the entries a fling only flew by, then the ones in focus first", async () => {
+      vi.useFakeTimers();
+      const asked: number[] = [];
+      const stored: number[] = [];
+      const loader = new VisibleThumbnailLoader(
+        (i) => {
+          asked.push(i);
+          return Promise.resolve(`img${i}`);
+        },
+        (i) => stored.push(i),
+        1,
+        () => {},
+        80,
+      );
+      // Flung: every frame (16 ms) the rail has moved on by ten entries, four of them in view.
+      for (let frame = 0; frame < 50; frame++) {
+        const first = frame * 10;
+        loader.setFocus([first + 3, first + 6]);
+        if (frame > 0) loader.setVisible(range(first - 10, first - 1), false);
+        loader.setVisible(range(first, first + 9), true, true);
+        await vi.advanceTimersByTimeAsync(16);
+      }
+      expect(asked).toEqual([]);
+      // At rest on 490–499: once they stayed 80 ms, those in view, then outwards from them.
+      await vi.advanceTimersByTimeAsync(80 - 16 - 1);
+      expect(asked).toEqual([]);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(asked).toEqual([493, 494, 495, 496, 492, 497, 491, 498, 490, 499]);
+      expect(stored).toEqual(asked);
+    });
+
+    it("asks at once for the entries a document starts with, and stop() ends the wait", async () => {
+      vi.useFakeTimers();
+      const asked: number[] = [];
+      const loader = new VisibleThumbnailLoader(
+        (i) => {
+          asked.push(i);
+          return new Promise<string>(() => {});
+        },
+        () => {},
+        1,
+        () => {},
+        80,
+      );
+      loader.setVisible([0, 1], true);
+      expect(asked).toEqual([0]);
+      loader.setVisible([0], false);
+      loader.setVisible([5], true, true);
+      expect(asked).toEqual([0, 1]);
+      loader.setVisible([1], false);
+      expect(asked).toEqual([0, 1]);
+      loader.stop();
+      await vi.advanceTimersByTimeAsync(200);
+      expect(asked).toEqual([0, 1]);
+      expect(vi.getTimerCount()).toBe(0);
+    });
   });
 });
