@@ -158,6 +158,7 @@ int run_app(int argc, char** argv, const std::optional<std::string>& file) {
   // 5. Run: the window, then the setup step (menu, bridge listener), then the main loop.
   auto window = std::make_shared<Window>(std::move(config), context, pool, opener, start_file);
   window->add_scheme_route(kStandardFontRoute, standard_font_route());
+  window->add_scheme_route(kFallbackFontRoute, fallback_font_route(pool));
   window->add_scheme_route(std::string(commands::kPageImageRoute), page_image_route(render));
   window->add_scheme_route(std::string(commands::kWithdrawThumbnailsRoute),
                            withdraw_thumbnails_route(render));

@@ -5,6 +5,7 @@
 #include "pdf_engine/annotate/shaped_text.h"
 #include "pdf_engine/text/font_embed.h"
 #include "pdf_engine/text/font_set.h"
+#include "pdf_engine/text/interface_fonts.h"
 #include "pdf_engine/text/shaper.h"
 #include "pdf_engine/text/text_module.h"
 
@@ -63,6 +64,7 @@ extern "C" __attribute__((visibility("default"))) const pdf_engine::text::TextBa
 vellumark_text_backend() {
   static const pdf_engine::text::TextBackend backend{pdf_engine::text::kTextBackendVersion,
                                                      &pdf_engine::text::open_session,
-                                                     &pdf_engine::text::font_path_of};
+                                                     &pdf_engine::text::font_path_of,
+                                                     &pdf_engine::text::fallback_face_file};
   return &backend;
 }

@@ -58,4 +58,8 @@ std::optional<std::string> standard_font_path(std::string_view font_name) {
   return backend().standard_font_path(font_name);
 }
 
+std::optional<std::string> fallback_face_file(std::string_view font_name, char32_t cp) {
+  return backend().fallback_face_file(font_name, cp);
+}
+
 }  // namespace pdf_engine::text

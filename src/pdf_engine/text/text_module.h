@@ -57,7 +57,7 @@ class TextSession {
 
 // The table the module hands over. Both sides are built from this header in one build;
 // kTextBackendVersion guards against a module left over from another build.
-inline constexpr int kTextBackendVersion = 1;
+inline constexpr int kTextBackendVersion = 2;
 inline constexpr const char* kTextModuleFileName = "vellumark-text.so";
 inline constexpr const char* kTextBackendSymbol = "vellumark_text_backend";
 
@@ -66,6 +66,9 @@ struct TextBackend {
   std::unique_ptr<TextSession> (*open_session)(QPDF& doc);
   // The installed file of a standard font name's twin (text/font_set.h, standard_font_file).
   std::optional<std::string> (*standard_font_path)(std::string_view font_name);
+  // The face a standard font name falls back on for a character, as a file of its own
+  // (text/interface_fonts.h, fallback_face_file).
+  std::optional<std::string> (*fallback_face_file)(std::string_view font_name, char32_t cp);
 };
 using TextBackendEntry = const TextBackend* (*)();
 
@@ -83,5 +86,6 @@ LoadedTextBackend load_text_backend(const util::ModuleSearch& search,
 // Through this build's module (loaded on the first call):
 std::unique_ptr<TextSession> open_text_session(QPDF& doc);
 std::optional<std::string> standard_font_path(std::string_view font_name);
+std::optional<std::string> fallback_face_file(std::string_view font_name, char32_t cp);
 
 }  // namespace pdf_engine::text

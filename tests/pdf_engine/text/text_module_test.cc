@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 int fake_handle = 0;
 const TextBackend* old_backend() {
-  static const TextBackend backend{kTextBackendVersion + 1, nullptr, nullptr};
+  static const TextBackend backend{kTextBackendVersion + 1, nullptr, nullptr, nullptr};
   return &backend;
 }
 void* fake_open(const char*, int) { return &fake_handle; }
