@@ -28,12 +28,13 @@ TEST(Fonts, StandardNamesAreServedAndMeasureAsInThePdf) {
       {"Times-Roman", "normal", "Дмитрий Иванов"},
       {"Courier", "normal", "Ελένη"},
       {"Poppins-Bold", "bold", "Draft"},
+      {"Poppins", "normal", "AVATAR To Wavy"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Json width = app.eval(
         std::string("const name = ") + Json(c.name).dump() + ";" +
-        "const stack = name.startsWith('Poppins') ? \"'Poppins'\" : name.startsWith('Times') ? "
+        "const stack = name.startsWith('Poppins') ? \"'Vellumark Poppins'\" : name.startsWith('Times') ? "
         "\"'Vellumark Times'\" : name.startsWith('Courier') ? \"'Vellumark Courier'\" : "
         "\"'Vellumark Helvetica'\";" +
         "const font = " + Json(std::string(c.css) + " 100px ").dump() + " + stack;" +
@@ -49,6 +50,55 @@ TEST(Fonts, StandardNamesAreServedAndMeasureAsInThePdf) {
     // The web view rounds each glyph's advance to a whole pixel (hinted metrics), so at 100
     // pixels the line may differ by up to half a pixel a glyph; a different face or fallback
     // would be off by many pixels.
+    EXPECT_NEAR(width.get<double>(), shaped.advance * 100, 0.5 * shaped.glyphs.size());
+  }
+}
+
+// Characters the standard faces lack are drawn with the faces the PDF writer falls back on,
+// served by the app: the face the writer picks for the script's character in the name's design,
+// weight and slant, as a file of its own, set without kerning or ligatures, and never slanted or
+// emboldened by the page where the writer's face is upright or regular.
+TEST(Fonts, FallbackFacesAreServedAndMeasureAsInThePdf) {
+  e2e::App& app = e2e::shared_app();
+  const Json served = app.eval(
+      "const status = async (url) => (await fetch(url)).status;"
+      "const ok = await fetch('fonts/fallback/Times-BoldItalic/5e9');"
+      "const bytes = (await ok.arrayBuffer()).byteLength;"
+      "return [ok.status, bytes > 10000, await status('fonts/fallback/Symbol/5e9'),"
+      "  await status('fonts/fallback/Helvetica/zz'), await status('fonts/fallback/Helvetica/10fffd')]");
+  EXPECT_EQ(served, (Json{200, true, 404, 404, 404}));
+
+  struct Case {
+    const char* name;
+    const char* css;     // weight and style as the preview sets them
+    const char* family;  // the primary face's and the fallback's families
+    const char* text;
+  } cases[] = {
+      {"Helvetica-Oblique", "italic", "'Vellumark Helvetica', 'Vellumark Sans Hebrew'", "שלום עליכם"},
+      {"Helvetica-BoldOblique", "italic bold", "'Vellumark Helvetica', 'Vellumark Sans Arabic'", "محمد علي"},
+      {"Times-Bold", "bold", "'Vellumark Times', 'Vellumark Serif Thai'", "สมชาย ใจดี"},
+      {"Times-Roman", "normal", "'Vellumark Times', 'Vellumark Serif Devanagari'", "अनुराग शर्मा"},
+      {"Courier", "normal", "'Vellumark Courier', 'Vellumark Mono CJK'", "王小明 김민준"},
+      {"Helvetica", "normal", "'Vellumark Helvetica', 'Vellumark Sans Latin'", "Nguyễn Thị Ánh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json width = app.eval(
+        std::string("const style = ") + Json(std::string(c.css) + " 100px ").dump() + ";" +
+        "const families = " + Json(c.family).dump() + ";" +
+        "const font = style + families;" +
+        // Each family on its own: asked for the whole stack, the font set gives every
+        // character to the first family, whose face has no range.
+        "const faces = [];" +
+        "for (const f of families.split(', ')) faces.push(...await document.fonts.load(style + f, " + Json(c.text).dump() + "));" +
+        "if (faces.length !== 2) return 'faces loaded: ' + faces.map(f => f.family).join(', ');" +
+        "const ctx = document.createElement('canvas').getContext('2d');" +
+        "ctx.font = font; ctx.textRendering = 'optimizeSpeed';" +
+        "return ctx.measureText(" + Json(c.text).dump() + ").width");
+    pdf_engine::text::FontSet fonts;
+    const auto shaped =
+        pdf_engine::text::shape_text(c.text, pdf_engine::text::family_spec(std::string(c.name)), fonts);
+    ASSERT_TRUE(width.is_number()) << width;
     EXPECT_NEAR(width.get<double>(), shaped.advance * 100, 0.5 * shaped.glyphs.size());
   }
 }

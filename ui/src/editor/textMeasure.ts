@@ -2,6 +2,7 @@
 // right-aligned text can be held by its middle or its end without a box that would cut it off.
 
 import { setPdfTextSettings } from "../preview/canvasText";
+import { pageFonts, requestFaces } from "../preview/fontLoads";
 
 /** The width of `text` in the given font at `fontSize` units. */
 export type TextMeasure = (text: string, fontSize: number, family: string, style: string) => number;
@@ -23,7 +24,9 @@ export const measureOnCanvas: TextMeasure = (text, fontSize, family, style) => {
   if (!context) return estimateTextWidth(text, fontSize, family, style);
   // The scene library sets the font as "style variant size family"; measured at 1000 units for
   // precision (the canvas rounds each glyph's advance to a whole unit of the size it measures at).
-  context.font = `${style === "normal" ? "" : style + " "}normal 1000px ${family}`;
+  const sizeAndStyle = `${style === "normal" ? "" : style + " "}normal 1000px`;
+  requestFaces(pageFonts(), sizeAndStyle, family, text);
+  context.font = `${sizeAndStyle} ${family}`;
   // Unkerned, as the text is drawn (drawTextAsPdf) and as the PDF sets it.
   setPdfTextSettings(context);
   const w = context.measureText(text).width;

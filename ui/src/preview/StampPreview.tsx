@@ -1,6 +1,7 @@
-import type { CSSProperties, ReactElement } from "react";
+import { useEffect, type CSSProperties, type ReactElement } from "react";
 import type { FieldValues, StampElement } from "../ipc/records";
 import { linePaint, shapePaint, textPaint } from "./colors";
+import { pageFonts, requestFaces } from "./fontLoads";
 import { screenFont, textAnchor } from "./fonts";
 import { elementPivot, previewFrame } from "./frame";
 import { fillPlaceholders } from "./placeholders";
@@ -143,6 +144,16 @@ export function StampPreview(props: StampPreviewProps) {
   const frame = previewFrame(width, height, scale, rotation);
   // Drawn anew once web fonts have loaded, so a first paint in a fallback face does not stay.
   const fontGeneration = useFontGeneration();
+  // The faces the texts need are fetched (the web view may measure and paint without them).
+  useEffect(() => {
+    const fonts = pageFonts();
+    for (const element of elements) {
+      if (element.type !== "text") continue;
+      const font = screenFont(element.fontFamily);
+      const text = fillPlaceholders(element.content ?? "", fields, templateName);
+      requestFaces(fonts, `${font.style} ${font.weight} ${element.fontSize ?? 12}px`, font.family, text);
+    }
+  }, [elements, fields, templateName, fontGeneration]);
   return (
     <svg
       xmlns="http://www.w3.org/2000/svg"

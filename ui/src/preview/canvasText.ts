@@ -4,6 +4,7 @@
  * own widths (no kerning, no optional ligatures, laid out LAYOUT_MAGNIFICATION times larger so
  * that no advance is rounded to a whole pixel), starting at the origin.
  */
+import { pageFonts, requestFaces } from "./fontLoads";
 import { BASELINE_DROP, LAYOUT_MAGNIFICATION } from "./textLayout";
 
 export interface CanvasLine {
@@ -43,7 +44,9 @@ export function fillPdfLine(ctx: CanvasRenderingContext2D, line: CanvasLine): vo
   if (!line.text) return;
   ctx.save();
   ctx.scale(1 / LAYOUT_MAGNIFICATION, 1 / LAYOUT_MAGNIFICATION);
-  ctx.font = canvasFontOf(line);
+  const font = canvasFontOf(line);
+  requestFaces(pageFonts(), font.slice(0, font.length - line.family.length - 1), line.family, line.text);
+  ctx.font = font;
   setPdfTextSettings(ctx as unknown as TextSettings);
   ctx.textBaseline = "alphabetic";
   ctx.textAlign = "left";

@@ -29,8 +29,41 @@ export function watchFontLoads(source: FontLoadSource | null | undefined, onLoad
   };
 }
 
+/** The part of the page's FontFaceSet that fetches faces. */
+export interface FaceFetcher {
+  check(font: string, text?: string): boolean;
+  load(font: string, text?: string): Promise<unknown>;
+}
+
+/**
+ * Starts fetching the faces of the CSS family `stack` that `text` needs, in the style and size
+ * `sizeAndStyle` ("italic bold 12px"), where some are not loaded yet. Drawing does not reliably
+ * fetch them itself (the web view's canvas, and text measured before it is painted, take
+ * whatever face is at hand: another weight of the family, or an installed font), so whoever
+ * draws asks here, and draws again on the "loadingdone" that follows. Each family is asked on
+ * its own: asked for the whole stack, the font set gives every character to the first family
+ * whose range holds it, and the first face, unranged, holds them all.
+ */
+export function requestFaces(
+  source: Partial<FaceFetcher> | null | undefined,
+  sizeAndStyle: string,
+  stack: string,
+  text: string,
+): void {
+  if (!text || typeof source?.check !== "function" || typeof source.load !== "function") return;
+  for (const family of stack.split(",")) {
+    const font = `${sizeAndStyle} ${family.trim()}`;
+    try {
+      if (source.check(font, text)) continue;
+      source.load(font, text).catch(() => {});
+    } catch {
+      // a font string the set cannot parse: nothing to fetch
+    }
+  }
+}
+
 /** The page's font set, where the page has one (not in every test environment). */
-export function pageFonts(): FontLoadSource | null {
+export function pageFonts(): (FontLoadSource & Partial<FaceFetcher>) | null {
   if (typeof document === "undefined") return null;
-  return (document as Document & { fonts?: FontLoadSource }).fonts ?? null;
+  return (document as Document & { fonts?: FontLoadSource & Partial<FaceFetcher> }).fonts ?? null;
 }

@@ -81,7 +81,7 @@ describe("canvas fonts", () => {
     ["Helvetica-Oblique", "'Vellumark Helvetica'", "italic"],
     ["Courier-BoldOblique", "'Vellumark Courier'", "bold italic"],
     ["Times-Roman", "'Vellumark Times'", "normal"],
-    ["Poppins-Bold", "'Poppins'", "bold"],
+    ["Poppins-Bold", "'Vellumark Poppins'", "bold"],
   ])("%s", (name, first, style) => {
     const font = canvasFont(name);
     expect(font.family.split(", ")[0]).toBe(first);

@@ -41,7 +41,7 @@ describe("StampPreview", () => {
     expect(text.textContent).toBe("Approved: Ann {{none}}");
     expect(text.getAttribute("fill")).toBe("#000000");
     expect(text.getAttribute("font-size")).toBe("1200");
-    expect(text.getAttribute("font-family")?.startsWith("'Vellumark Helvetica', 'Noto Sans',")).toBe(true);
+    expect(text.getAttribute("font-family")?.startsWith("'Vellumark Helvetica', 'Vellumark Sans Latin',")).toBe(true);
   });
 
   it("leaves shapes without a valid colour unpainted and turns elements about their anchor", () => {

@@ -1,6 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { watchFontLoads, type FontLoadSource } from "../../src/preview/fontLoads";
+import { requestFaces, watchFontLoads, type FontLoadSource } from "../../src/preview/fontLoads";
 import { useFontGeneration } from "../../src/preview/useFontGeneration";
 
 /** A stand-in for document.fonts: `ready` settles when told, loads are fired by hand. */
@@ -60,5 +60,37 @@ describe("useFontGeneration", () => {
     expect(result.current).toBe(2);
     unmount();
     expect(() => fonts.load()).not.toThrow();
+  });
+});
+
+describe("requestFaces", () => {
+  const fetcher = (loaded: (font: string) => boolean) => ({
+    check: vi.fn((font: string) => loaded(font)),
+    load: vi.fn(() => Promise.resolve([])),
+  });
+
+  it("fetches each family's faces a text needs when they are not loaded, and only those", () => {
+    const fonts = fetcher((font) => !font.includes("Hebrew"));
+    requestFaces(fonts, "italic 1200px", "'Vellumark Helvetica', 'Vellumark Sans Hebrew', sans-serif", "Shalom שלום");
+    expect(fonts.check.mock.calls).toEqual([
+      ["italic 1200px 'Vellumark Helvetica'", "Shalom שלום"],
+      ["italic 1200px 'Vellumark Sans Hebrew'", "Shalom שלום"],
+      ["italic 1200px sans-serif", "Shalom שלום"],
+    ]);
+    expect(fonts.load.mock.calls).toEqual([["italic 1200px 'Vellumark Sans Hebrew'", "Shalom שלום"]]);
+  });
+
+  it("asks nothing for an empty text, without a font set, or when the font cannot be read", async () => {
+    const fonts = fetcher(() => false);
+    requestFaces(fonts, "12px", "'Vellumark Helvetica'", "");
+    expect(fonts.check).not.toHaveBeenCalled();
+    expect(() => requestFaces(null, "12px", "x", "a")).not.toThrow();
+    const unreadable = { check: () => { throw new SyntaxError("font"); }, load: vi.fn() };
+    expect(() => requestFaces(unreadable, "?", "x", "a")).not.toThrow();
+    expect(unreadable.load).not.toHaveBeenCalled();
+    const failing = { check: () => false, load: vi.fn(() => Promise.reject(new Error("network"))) };
+    requestFaces(failing, "12px", "'Vellumark Sans CJK'", "東");
+    await Promise.resolve();
+    expect(failing.load).toHaveBeenCalled();
   });
 });

@@ -34,14 +34,16 @@ describe("elementPivot", () => {
 });
 
 describe("screen fonts", () => {
-  const sans = "'Noto Sans', 'Noto Sans Arabic', 'Noto Sans Hebrew', 'Noto Sans Devanagari', 'Noto Sans Thai', 'Noto Sans CJK JP'";
-  const serif = "'Noto Serif', 'Noto Sans Arabic', 'Noto Serif Hebrew', 'Noto Serif Devanagari', 'Noto Serif Thai', 'Noto Serif CJK JP'";
+  const fallbacks = (design: string) =>
+    ["Latin", "Arabic", "Hebrew", "Devanagari", "Thai", "CJK"].map((s) => `'Vellumark ${design} ${s}'`).join(", ");
+  const sans = fallbacks("Sans"), serif = fallbacks("Serif"), mono = fallbacks("Mono");
   it.each([
     [undefined, `'Vellumark Helvetica', ${sans}, sans-serif`, "normal", "normal"],
     ["Helvetica-Oblique", `'Vellumark Helvetica', ${sans}, sans-serif`, "normal", "italic"],
     ["Times-Bold", `'Vellumark Times', ${serif}, serif`, "bold", "normal"],
-    ["Poppins-Bold", `'Poppins', ${sans}, sans-serif`, "bold", "normal"],
-    ["Courier-BoldOblique", `'Vellumark Courier', 'Noto Sans Mono', ${sans}, monospace`, "bold", "italic"],
+    ["Poppins-Bold", `'Vellumark Poppins', ${sans}, sans-serif`, "bold", "normal"],
+    ["Poppins-Italic", `'Vellumark Poppins', ${sans}, sans-serif`, "normal", "normal"],
+    ["Courier-BoldOblique", `'Vellumark Courier', ${mono}, monospace`, "bold", "italic"],
     ["Symbol", `'Vellumark Helvetica', ${sans}, sans-serif`, "normal", "normal"],
   ])("%j draws as %s %s %s", (name, family, weight, style) => {
     expect(screenFont(name)).toEqual({ family, weight, style });

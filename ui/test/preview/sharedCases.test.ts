@@ -105,9 +105,9 @@ function fontFaces(): Map<string, string> {
 
 describe("shared font mapping", () => {
   const faces = fontFaces();
-  it.each(fontCases.cases.map((c) => [c.family, c.standard, c.screen] as const))(
+  it.each(fontCases.cases.map((c) => [c.family, c.standard, c.screen, c.embedded] as const))(
     "%j is drawn as %s on screen as %j",
-    (family, standard, screen) => {
+    (family, standard, screen, embedded) => {
       const font = screenFont(family);
       expect(font.family.split(",")[0].replace(/'/g, "")).toBe(screen.face);
       expect({ weight: font.weight, style: font.style }).toEqual({ weight: screen.weight, style: screen.style });
@@ -120,6 +120,8 @@ describe("shared font mapping", () => {
       const url = faces.get(`${screen.face}/${screen.weight}/${screen.style}`);
       expect(url).toBeTruthy();
       if (standard) expect(url).toBe(`./fonts/standard/${standard}`);
+      // Poppins: the very file the PDF embeds (the built-in face of that name).
+      else expect(url).toBe(`./fonts/${embedded.face}.ttf`);
     },
   );
 });
