@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useDeferredValue, useEffect, useRef, useState } from "react";
 import { BatchDialog } from "../batch/BatchDialog";
 import { useBatch } from "../batch/useBatch";
 import { AboutDialog } from "../dialogs/AboutDialog";
@@ -121,6 +121,9 @@ export function AppFrame() {
   const closeStampMenu = useCallback(() => setStampMenu(null), []);
   const duplicating = state.placedStamps.find((s) => s.id === state.duplicatingStampId) ?? null;
   const page = state.currentPage;
+  // A new document's rail comes in the update after the one that shows its page view, so the
+  // frame that asks for (and then shows) page 1 carries less.
+  const railDoc = useDeferredValue(state.doc);
 
   return (
     <div className="app-frame">
@@ -162,12 +165,16 @@ export function AppFrame() {
       </div>
       {state.busy && <div className="loading-bar" data-testid="loading-bar" />}
       <div className="app-body">
-        <ThumbnailRail
-          doc={state.doc}
-          currentPage={page}
-          onPageSelect={(i) => dispatch({ type: "setPage", page: i })}
-          markedPages={pagesWithStamps(state.placedStamps)}
-        />
+        {railDoc === state.doc ? (
+          <ThumbnailRail
+            doc={state.doc}
+            currentPage={page}
+            onPageSelect={(i) => dispatch({ type: "setPage", page: i })}
+            markedPages={pagesWithStamps(state.placedStamps)}
+          />
+        ) : (
+          <div className="thumbnail-rail" data-testid="rail-coming" />
+        )}
         <PdfViewer
           doc={state.doc}
           currentPage={page}

@@ -41,6 +41,28 @@ async function openViaHook(path: string) {
 }
 
 describe("AppFrame", () => {
+  it("asks for a new document's page 1 in an update of its own: the rail's entries come after", async () => {
+    const railAtRequest: (string | null)[] = [];
+    native = installNative(
+      baseHandlers({
+        get_page: (args) => {
+          if (args.path === "/docs/b.pdf") {
+            railAtRequest.push(document.querySelector("[data-testid^='thumbnail-']")?.getAttribute("data-testid") ?? null);
+          }
+          return "UEFHRQ==";
+        },
+      }),
+    );
+    render(<AppFrame />);
+    await openViaHook("/docs/a.pdf");
+    expect(screen.getByTestId("thumbnail-0")).toBeTruthy();
+    await openViaHook("/docs/b.pdf");
+    expect(railAtRequest).toEqual([null]);
+    // Then the rail of the new document, with its entries.
+    await waitFor(() => expect(screen.getByTestId("thumbnail-1")).toBeTruthy());
+    expect(screen.queryByTestId("rail-coming")).toBeNull();
+  });
+
   it("opens each document at the default zoom: page 1 asked for once, in the shape the window was told", async () => {
     native = installNative(
       baseHandlers({ get_settings: () => ({ date_format: "locale", default_zoom: 1.5, theme: "system" }) }),
