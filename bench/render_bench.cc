@@ -234,6 +234,45 @@ double first_encode_ms(const std::string& way) {
   return ms;
 }
 
+// In a fresh process (this program again with --cold-page PDF): the open and page 1 at scale
+// 1 as the window's render thread does them after the window starts, with nothing loaded
+// before (library, document, encoder).
+double cold_first_page_ms(const fs::path& pdf) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  std::vector<double> ms;
+  for (int i = 0; i < 5; ++i) {
+    std::FILE* child = popen((quote(self) + " --cold-page " + quote(pdf)).c_str(), "r");
+    if (!child) return -1;
+    double one = -1;
+    if (std::fscanf(child, "%lf", &one) != 1) one = -1;
+    pclose(child);
+    ms.push_back(one);
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+int print_cold_first_page_ms(const char* pdf) {
+  const auto start = std::chrono::steady_clock::now();
+  pdf_engine::render::DocumentCache cache;
+  commands::pages::describe_document(cache, pdf);
+  commands::pages::page_file(cache, pdf, 0, 1.0, pdf_engine::render::ImageFormat::Png, {.hide_own_stamps = true});
+  std::printf("%.1f\n", ms_since(start));
+  return 0;
+}
+
+void bench_cold(const std::string& label, const fs::path& pdf, const fs::path& scratch) {
+  const double ours = cold_first_page_ms(pdf);
+  const double poppler = median_ms(5, [&] {
+    run_or_die("pdftoppm -r 72 -f 1 -l 1 -png " + quote(pdf) + " " + quote(scratch / "out"));
+  });
+  const double mupdf = median_ms(5, [&] {
+    run_or_die("mutool draw -q -r 72 -o " + quote(scratch / "out.png") + " " + quote(pdf) + " 1 2>/dev/null");
+  });
+  std::printf("%-34s %9.1f %9.1f %9.1f %7.2fx %7.2fx\n", label.c_str(), ours, poppler, mupdf,
+              ours / poppler, ours / mupdf);
+}
+
 int print_first_encode_ms(const std::string& way) {
   util::Pixels p{64, 64, 4, std::string(64 * 64 * 4, '\xff')};
   const auto start = std::chrono::steady_clock::now();
@@ -247,6 +286,7 @@ int print_first_encode_ms(const std::string& way) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--first-encode") return print_first_encode_ms(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--cold-page") return print_cold_first_page_ms(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "--memory") return print_memory_with_document_open(argv[2]);
   // --kept-only: leave out the per-call figures (the slow part).
   const bool kept_only = argc == 2 && std::string(argv[1]) == "--kept-only";
@@ -290,6 +330,13 @@ int main(int argc, char** argv) {
     run_or_die(command + " -- " + quote(repeated) + "; [ $? -ne 2 ]");  // 3: warnings only
     bench_kept("reportlab guide x15 (2,010 pages)", repeated, 1499, 9, scratch);
   }
+  std::printf("\nfirst page in a fresh process (ms, median of 5): open + page 1 at scale 1 with the\n"
+              "library, the document and the encoder loaded on first use, as the window's first\n"
+              "document; pdftoppm and mutool draw page 1 at -r 72 (a whole process each)\n");
+  std::printf("%-34s %9s %9s %9s %8s %8s\n", "document", "ours", "pdftoppm", "mutool", "/pp", "/mutool");
+  if (fs::exists(typical)) bench_cold("reportlab user guide", typical, scratch);
+  bench_cold("2,000-page document", long_pdf, scratch);
+  if (fs::exists(typical)) bench_cold("reportlab guide x15 (2,010 pages)", scratch / "guide-2010.pdf", scratch);
   }
 
   std::printf("\npage image encoders on the same pixels (ms median of 7, bytes); the first encode\n"
