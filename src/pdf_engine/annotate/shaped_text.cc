@@ -8,6 +8,7 @@
 
 #include "pdf_engine/annotate/content.h"
 #include "pdf_engine/annotate/text_encoding.h"
+#include "pdf_engine/text/glyph_outline.h"
 
 namespace pdf_engine::annotate {
 namespace {
@@ -67,6 +68,7 @@ void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double s
     double x, y, w, h;
   };
   std::vector<Box> boxes;
+  std::string outlines;  // glyphs drawn as paths
 
   QPDFObjGen font;      // the font shown with (none yet)
   double rise = 0;
@@ -150,6 +152,12 @@ void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double s
       pen += g.advance * size;
       continue;
     }
+    if (!in_span && g.text.empty() && g.advance == 0) {
+      // A mark that stands for nothing, outside a span: drawn as a path, so that no reader
+      // makes up a character for it from its code.
+      outlines += text::glyph_outline(*g.face, g.gid, gx, baseline + gy, size);
+      continue;
+    }
     const text::ShownGlyph shown = embedder.show(g.face, g.gid, g.text.empty() && in_span ? kNothing : g.text);
     if (font != shown.font || gy != rise || !open) begin(shown, gx, gy);
     put_glyph(shown, gx);
@@ -160,6 +168,10 @@ void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double s
   if (rise != 0) put_op(buf, "0 Ts");
   put_op(buf, "ET");
   if (in_span) put_op(buf, "EMC");
+  if (!outlines.empty()) {
+    buf += outlines;
+    put_op(buf, "f");
+  }
   for (const Box& b : boxes) {
     const double t = std::min({size * 0.05, b.w / 4, b.h / 4});
     for (const Box& r : {b, Box{b.x + t, b.y + t, b.w - 2 * t, b.h - 2 * t}}) {

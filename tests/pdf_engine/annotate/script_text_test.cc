@@ -172,29 +172,42 @@ TEST(ScriptText, MixedDirectionsAndScriptsStandInVisualOrder) {
 
 // Right-to-left text with vowel marks: pdftotext orders the glyphs itself, by position, and keeps
 // each word on its line with all its characters (a mark that stood for a character of its own
-// would be read as a line of its own, being drawn above or below its letter).
+// would be read as a line of its own, being drawn above or below its letter). A mark that
+// stands for nothing is drawn as a path, so that no reader makes up a character for it; every
+// renderer draws it.
 TEST(ScriptText, RightToLeftMarksStayOnTheLineOfTheirLetters) {
-  for (const std::string text : {"שָׁלוֹם", "مُحَمَّد عَلِيّ"}) {
+  const std::pair<std::string, std::string> cases[] = {{"שָׁלוֹם", "שלום"}, {"مُحَمَّد عَلِيّ", "محمد علي"}};
+  auto sorted_letters = [](const std::string& utf8) {
+    std::u32string out;
+    for (size_t i = 0; i < utf8.size();) {
+      const char32_t c = util::next_code_point(utf8, i);
+      // Not the direction marks pdftotext puts around right-to-left text, nor spacing.
+      if (c != U'\u202A' && c != U'\u202B' && c != U'\u202C' && c != U' ' && c != U'\n' && c != U'\f') out += c;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const auto& [text, bare] : cases) {
     SCOPED_TRACE(text);
     fixtures::TempDir dir;
     fixtures::write_blank_pdf(dir / "in.pdf");
     write_annotations(dir / "in.pdf", dir / "out.pdf", {text_stamp(text, std::nullopt)});
     std::string out;
     ASSERT_EQ(fixtures::run("pdftotext -q -enc UTF-8 -nopgbrk " + fixtures::quote(dir / "out.pdf") + " -", &out), 0);
-    std::u32string read, typed;
-    for (size_t i = 0; i < out.size();) {
-      const char32_t c = util::next_code_point(out, i);
-      if (c != U'\u202A' && c != U'\u202B' && c != U'\u202C' && c != U' ') read += c;  // direction marks
-    }
-    while (!read.empty() && read.back() == U'\n') read.pop_back();
-    for (size_t i = 0; i < text.size();) {
-      const char32_t c = util::next_code_point(text, i);
-      if (c != U' ') typed += c;
-    }
-    EXPECT_EQ(read.find(U'\n'), std::u32string::npos) << out;
-    std::sort(read.begin(), read.end());
-    std::sort(typed.begin(), typed.end());
-    EXPECT_EQ(read, typed) << out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    EXPECT_EQ(out.find('\n'), std::string::npos) << out;
+    EXPECT_EQ(sorted_letters(out), sorted_letters(text)) << out;
+    std::string mupdf;
+    fixtures::run("mutool draw -q -F txt " + fixtures::quote(dir / "out.pdf") + " 1 2>/dev/null", &mupdf);
+    EXPECT_EQ(sorted_letters(mupdf), sorted_letters(text)) << mupdf;
+
+    // The marks are drawn: more ink than the bare letters, in every renderer.
+    fixtures::TempDir other;
+    fixtures::write_blank_pdf(other / "in.pdf");
+    write_annotations(other / "in.pdf", other / "out.pdf", {text_stamp(bare, std::nullopt)});
+    EXPECT_GT(ink_in_stamp(fixtures::render(dir / "out.pdf")).ink, ink_in_stamp(fixtures::render(other / "out.pdf")).ink + 8);
+    EXPECT_GT(ink_in_stamp(render_mupdf(dir / "out.pdf", dir)).ink, ink_in_stamp(render_mupdf(other / "out.pdf", other)).ink + 8);
+    EXPECT_GT(ink_in_stamp(render_pdfium(dir / "out.pdf", dir)).ink, ink_in_stamp(render_pdfium(other / "out.pdf", other)).ink + 8);
   }
 }
 
