@@ -84,7 +84,10 @@ void compare_with_pdf(const std::string& name, const Json& elements,
              ".click(); return null");
   ASSERT_TRUE(wait_for(by_test_id("stamp-editor")));
   ASSERT_TRUE(wait_until("document.querySelector('[data-testid=\"editor-canvas\"] canvas') !== null"));
+  // The fallback faces are fetched when the canvas first draws their characters (the CJK one
+  // is megabytes); the canvas draws again once they arrive.
   app().eval("await document.fonts.ready; return null");
+  ASSERT_TRUE(wait_until("[...document.fonts].every(f => f.status !== 'loading')"));
   xdotool("mousemove 5 5");
   std::this_thread::sleep_for(500ms);
   // The editor opens at 300 %, or a smaller step of 0.5 when the window is small.
@@ -219,9 +222,12 @@ TEST(EditorText, PoppinsAndFallbackFacesStandWhereThePdfDrawsThem) {
   Outcome r;
   compare_with_pdf("faces", Json::parse(kFallbackElements), {2, 27, 48, 68, kHeight - 1}, r);
   if (HasFatalFailure()) return;
+  // With the installed fallback faces found by name (no faces of the page's own), the Hebrew
+  // of the oblique line was slanted by the web view and ended 4 pixels late, and 29 % of the
+  // inked pixels differed; with the writer's faces served, 23 %.
   expect_lines_agree(r, 1);
   EXPECT_GT(r.d.inked, 1500);
-  EXPECT_LT(r.d.share(), 0.32);
+  EXPECT_LT(r.d.share(), 0.27);
   EXPECT_EQ(r.d.dx, 0);
   EXPECT_EQ(r.d.dy, 0);
 }

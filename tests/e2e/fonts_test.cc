@@ -3,6 +3,8 @@
 // the writer's shaped advances, so centring and right alignment agree to the point.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "e2e/harness.h"
 #include "pdf_engine/text/shaper.h"
 
@@ -37,7 +39,7 @@ TEST(Fonts, StandardNamesAreServedAndMeasureAsInThePdf) {
         "const stack = name.startsWith('Poppins') ? \"'Vellumark Poppins'\" : name.startsWith('Times') ? "
         "\"'Vellumark Times'\" : name.startsWith('Courier') ? \"'Vellumark Courier'\" : "
         "\"'Vellumark Helvetica'\";" +
-        "const font = " + Json(std::string(c.css) + " 100px ").dump() + " + stack;" +
+        "const font = " + Json(std::string(c.css) + " 1000px ").dump() + " + stack;" +
         "await document.fonts.load(font);" +
         "if (!document.fonts.check(font)) return -1;" +
         "const ctx = document.createElement('canvas').getContext('2d');" +
@@ -47,10 +49,11 @@ TEST(Fonts, StandardNamesAreServedAndMeasureAsInThePdf) {
     const auto shaped =
         pdf_engine::text::shape_text(c.text, pdf_engine::text::family_spec(std::string(c.name)), fonts);
     ASSERT_TRUE(width.is_number()) << width;
-    // The web view rounds each glyph's advance to a whole pixel (hinted metrics), so at 100
-    // pixels the line may differ by up to half a pixel a glyph; a different face or fallback
-    // would be off by many pixels.
-    EXPECT_NEAR(width.get<double>(), shaped.advance * 100, 0.5 * shaped.glyphs.size());
+    std::cout << "[fonts] " << c.name << " " << c.text << ": page " << width.get<double>()
+              << ", PDF " << shaped.advance * 1000 << " (1000 px)\n";
+    // At 1000 pixels the advances are whole pixels (most faces have 1000 units to the em), so
+    // the page and the PDF agree within a pixel: a thousandth of the size, far below a point.
+    EXPECT_NEAR(width.get<double>(), shaped.advance * 1000, 1.0);
   }
 }
 
@@ -84,7 +87,7 @@ TEST(Fonts, FallbackFacesAreServedAndMeasureAsInThePdf) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Json width = app.eval(
-        std::string("const style = ") + Json(std::string(c.css) + " 100px ").dump() + ";" +
+        std::string("const style = ") + Json(std::string(c.css) + " 1000px ").dump() + ";" +
         "const families = " + Json(c.family).dump() + ";" +
         "const font = style + families;" +
         // Each family on its own: asked for the whole stack, the font set gives every
@@ -99,7 +102,11 @@ TEST(Fonts, FallbackFacesAreServedAndMeasureAsInThePdf) {
     const auto shaped =
         pdf_engine::text::shape_text(c.text, pdf_engine::text::family_spec(std::string(c.name)), fonts);
     ASSERT_TRUE(width.is_number()) << width;
-    EXPECT_NEAR(width.get<double>(), shaped.advance * 100, 0.5 * shaped.glyphs.size());
+    std::cout << "[fonts] " << c.name << " " << c.text << ": page " << width.get<double>()
+              << ", PDF " << shaped.advance * 1000 << " (1000 px)\n";
+    // At 1000 pixels the advances are whole pixels (most faces have 1000 units to the em), so
+    // the page and the PDF agree within a pixel: a thousandth of the size, far below a point.
+    EXPECT_NEAR(width.get<double>(), shaped.advance * 1000, 1.0);
   }
 }
 

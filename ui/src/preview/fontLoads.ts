@@ -11,9 +11,13 @@ export interface FontLoadSource {
   removeEventListener(type: "loadingdone", listener: () => void): void;
 }
 
+// Who is told when faces fetched by requestFaces have arrived.
+const arrivals = new Set<() => void>();
+
 /**
- * Calls `onLoaded` when the faces asked for so far are ready and whenever a later load
- * finishes ("loadingdone"), never after the returned function has been called.
+ * Calls `onLoaded` when the faces asked for so far are ready, whenever a later load finishes
+ * ("loadingdone") and whenever faces fetched by requestFaces arrive (the page does not always
+ * announce those), never after the returned function has been called.
  */
 export function watchFontLoads(source: FontLoadSource | null | undefined, onLoaded: () => void): () => void {
   if (!source) return () => {};
@@ -22,10 +26,12 @@ export function watchFontLoads(source: FontLoadSource | null | undefined, onLoad
     if (live) onLoaded();
   };
   source.addEventListener("loadingdone", listener);
+  arrivals.add(listener);
   source.ready.then(listener, () => {});
   return () => {
     live = false;
     source.removeEventListener("loadingdone", listener);
+    arrivals.delete(listener);
   };
 }
 
@@ -40,7 +46,7 @@ export interface FaceFetcher {
  * `sizeAndStyle` ("italic bold 12px"), where some are not loaded yet. Drawing does not reliably
  * fetch them itself (the web view's canvas, and text measured before it is painted, take
  * whatever face is at hand: another weight of the family, or an installed font), so whoever
- * draws asks here, and draws again on the "loadingdone" that follows. Each family is asked on
+ * draws asks here, and draws again when watchFontLoads tells it the faces have arrived. Each family is asked on
  * its own: asked for the whole stack, the font set gives every character to the first family
  * whose range holds it, and the first face, unranged, holds them all.
  */
@@ -55,7 +61,12 @@ export function requestFaces(
     const font = `${sizeAndStyle} ${family.trim()}`;
     try {
       if (source.check(font, text)) continue;
-      source.load(font, text).catch(() => {});
+      source.load(font, text).then(
+        (faces) => {
+          if (!Array.isArray(faces) || faces.length > 0) for (const tell of [...arrivals]) tell();
+        },
+        () => {},
+      );
     } catch {
       // a font string the set cannot parse: nothing to fetch
     }

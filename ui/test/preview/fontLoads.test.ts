@@ -80,6 +80,23 @@ describe("requestFaces", () => {
     expect(fonts.load.mock.calls).toEqual([["italic 1200px 'Vellumark Sans Hebrew'", "Shalom שלום"]]);
   });
 
+  it("tells the watchers when fetched faces arrive, not when none came or the fetch failed", async () => {
+    const fonts = fakeFonts();
+    const onLoaded = vi.fn();
+    const stop = watchFontLoads(fonts.source, onLoaded);
+    const arriving = { check: () => false, load: vi.fn(() => Promise.resolve([{ family: "Vellumark Serif CJK" }])) };
+    requestFaces(arriving, "bold 1200px", "'Vellumark Serif CJK'", "東京");
+    await vi.waitFor(() => expect(onLoaded).toHaveBeenCalledTimes(1));
+    requestFaces({ check: () => false, load: () => Promise.resolve([]) }, "12px", "'Vellumark Sans Thai'", "a");
+    requestFaces({ check: () => false, load: () => Promise.reject(new Error("404")) }, "12px", "'Vellumark Sans Thai'", "ก");
+    await new Promise((r) => setTimeout(r, 0));
+    expect(onLoaded).toHaveBeenCalledTimes(1);
+    stop();
+    requestFaces(arriving, "bold 1200px", "'Vellumark Serif CJK'", "東京");
+    await new Promise((r) => setTimeout(r, 0));
+    expect(onLoaded).toHaveBeenCalledTimes(1);
+  });
+
   it("asks nothing for an empty text, without a font set, or when the font cannot be read", async () => {
     const fonts = fetcher(() => false);
     requestFaces(fonts, "12px", "'Vellumark Helvetica'", "");
