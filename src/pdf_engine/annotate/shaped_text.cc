@@ -53,11 +53,11 @@ std::optional<uint32_t> carrier_glyph(const text::FontFace& face) {
 void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double size, double x,
                       double baseline, std::string_view actual_text, text::FontEmbedder& embedder,
                       ResourceMap& fonts) {
-  // A glyph that stands for nothing maps to U+2060 WORD JOINER inside the span: an invisible
-  // format character that readers taking text from glyphs skip or keep invisibly (an empty
-  // entry makes some invent a character from the code). Outside a span, right-to-left text,
-  // it maps to nothing: extractors order those glyphs by position, and a character on a mark
-  // raised above its letter is read as a line of its own.
+  // A glyph with advance that stands for nothing (part of a vowel drawn in two) maps to U+2060
+  // WORD JOINER inside the span: an invisible format character that readers taking text from
+  // glyphs skip or keep invisibly (an empty entry makes some invent a character from the code).
+  // Outside a span, right-to-left text, it maps to nothing: extractors order those glyphs by
+  // position. (One without advance is drawn as a path, below.)
   static const std::u32string kNothing = U"\u2060";
   const bool in_span = !shaped.right_to_left;
   if (in_span) {
@@ -152,9 +152,9 @@ void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double s
       pen += g.advance * size;
       continue;
     }
-    if (!in_span && g.text.empty() && g.advance == 0) {
-      // A mark that stands for nothing, outside a span: drawn as a path, so that no reader
-      // makes up a character for it from its code.
+    if (g.text.empty() && g.advance == 0) {
+      // A mark that stands for nothing: drawn as a path, so that no reader makes up a character
+      // for it from its code (it advances nothing, so readers see no gap either).
       outlines += text::glyph_outline(*g.face, g.gid, gx, baseline + gy, size);
       continue;
     }

@@ -148,8 +148,9 @@ void shape_run(const std::u32string& text, const Run& run, ShapedText& out) {
   // are the cluster's text: one character each when the cluster is its characters' own glyphs
   // in typed order (a consonant and its vowel sign); else, for reordered or merged glyphs, one
   // character each in reading order, the first glyph taking what is left over (a half form takes
-  // its virama) and glyphs beyond the characters standing for nothing. Text extraction that
-  // reads only the glyphs then gives back the cluster as typed. Right to left: the same when the
+  // its virama) and glyphs beyond the characters standing for nothing (marks first). Text
+  // extraction that reads only the glyphs then gives back the cluster as typed. Right to left:
+  // the same when the
   // glyphs are the characters' own, else the whole text to the cluster's first glyph (the
   // letter) and its other glyphs (contextual marks) standing for nothing, since extractors order
   // right-to-left text themselves and would split marks with text of their own off their
@@ -166,15 +167,30 @@ void shape_run(const std::u32string& text, const Run& run, ShapedText& out) {
     for (size_t m = 0; own_glyphs && m < glyphs.size(); ++m) {
       own_glyphs = run.face->glyph_for(whole[m]) == info[glyphs[m]].codepoint;
     }
-    // Right to left, the first glyph takes everything unless each character has its own glyph.
-    const size_t extra = rtl && !own_glyphs ? whole.size()
-                         : whole.size() > glyphs.size() ? whole.size() - glyphs.size()
-                                                        : 0;
-    for (size_t m = 0; m < glyphs.size(); ++m) {
-      const size_t from = m == 0 ? 0 : m + extra;
-      const size_t length = m == 0 ? extra + 1 : 1;
-      out.glyphs[first + glyphs[m]].text = from < whole.size() ? whole.substr(from, length) : U"";
+    std::vector<std::u32string> texts(glyphs.size());
+    if (rtl && !own_glyphs) {
+      texts[0] = whole;  // right to left, the letter takes everything
+    } else if (whole.size() >= glyphs.size()) {
+      const size_t extra = whole.size() - glyphs.size();
+      texts[0] = whole.substr(0, extra + 1);
+      for (size_t m = 1; m < glyphs.size(); ++m) texts[m] = whole.substr(m + extra, 1);
+    } else {
+      // More glyphs than characters: glyphs without advance (marks) stand for nothing first,
+      // since they can be drawn without a character and leave no gap, then the last ones.
+      size_t spare = glyphs.size() - whole.size();
+      std::vector<bool> nothing(glyphs.size(), false);
+      for (size_t m = glyphs.size(); m-- > 0 && spare > 0;) {
+        if (pos[glyphs[m]].x_advance == 0) nothing[m] = true, --spare;
+      }
+      for (size_t m = glyphs.size(); m-- > 0 && spare > 0;) {
+        if (!nothing[m]) nothing[m] = true, --spare;
+      }
+      size_t next = 0;
+      for (size_t m = 0; m < glyphs.size(); ++m) {
+        if (!nothing[m]) texts[m] = whole.substr(next++, 1);
+      }
     }
+    for (size_t m = 0; m < glyphs.size(); ++m) out.glyphs[first + glyphs[m]].text = texts[m];
   }
 }
 

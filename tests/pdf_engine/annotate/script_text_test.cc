@@ -211,6 +211,25 @@ TEST(ScriptText, RightToLeftMarksStayOnTheLineOfTheirLetters) {
   }
 }
 
+// A vowel drawn in more glyphs than it has characters: a glyph without advance (a mark) stands
+// for nothing and is drawn as a path, so that even readers that take text from glyphs alone
+// read nothing extra; a part with advance maps to an invisible word joiner.
+TEST(ScriptText, AGlyphStandingForNothingAddsNothingToTheText) {
+  struct Case {
+    const char* text;
+    const char* mupdf;  // as MuPDF reads it
+  } cases[] = {{"น้ำฝน", "น้ำฝน"}, {"கொடி", "கொ\u2060டி"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    fixtures::TempDir dir;
+    fixtures::write_blank_pdf(dir / "in.pdf");
+    write_annotations(dir / "in.pdf", dir / "out.pdf", {text_stamp(c.text, std::nullopt)});
+    std::string out;
+    fixtures::run("mutool draw -q -F txt " + fixtures::quote(dir / "out.pdf") + " 1 2>/dev/null", &out);
+    EXPECT_EQ(out.substr(0, out.find('\n')), c.mupdf);
+  }
+}
+
 TEST(ScriptText, WinAnsiTextInAStandardFontEmbedsNothing) {
   fixtures::TempDir dir;
   fixtures::write_blank_pdf(dir / "in.pdf");

@@ -141,6 +141,9 @@ TEST(Shaper, AClustersTextIsSharedByItsGlyphsInReadingOrder) {
       {"स्त", {U"स्", U"त"}},
       // Bengali o: drawn as two parts around the consonant; the last part stands for nothing.
       {"কো", {U"ক", U"ো", U""}},
+      // Thai am after a tone mark: its ring is drawn before the tone mark; a glyph without
+      // advance (the tone mark) stands for nothing rather than one with advance.
+      {"น้ำ", {U"น", U"\u0E49", U"", U"\u0E33"}},
   };
   FontSet fonts;
   for (const auto& c : cases) {
