@@ -144,13 +144,25 @@ describe("PdfViewer navigation and zoom", () => {
     const p = props({ doc: docInfo("/a.pdf", 20), currentPage: 4 });
     render(<PdfViewer {...p} />);
     const input = screen.getByTestId("page-input") as HTMLInputElement;
+    input.focus();
     fireEvent.change(input, { target: { value: "12" } });
+    // Keys typed into the box are its own.
+    fireEvent.keyDown(input, { key: "Home" });
+    expect(p.onPageChange).not.toHaveBeenCalled();
     fireEvent.keyDown(input, { key: "Enter" });
     expect(p.onPageChange).toHaveBeenLastCalledWith(11);
     expect(input.value).toBe("");
-    // Keys typed into the box are its own.
-    fireEvent.keyDown(input, { key: "Home" });
-    expect(p.onPageChange).toHaveBeenCalledTimes(1);
+    // Once it went there, the keyboard is the viewer's again: PageDown turns the page.
+    expect(document.activeElement).not.toBe(input);
+    fireEvent.keyDown(document.activeElement ?? window, { key: "PageDown" });
+    expect(p.onPageChange).toHaveBeenLastCalledWith(5);
+    expect(p.onPageChange).toHaveBeenCalledTimes(2);
+    // A number that names no page leaves the box as it was, with the keyboard.
+    input.focus();
+    fireEvent.change(input, { target: { value: "x" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    expect(document.activeElement).toBe(input);
+    expect(p.onPageChange).toHaveBeenCalledTimes(2);
     for (const [key, page] of [["Home", 0], ["End", 19], ["PageUp", 3], ["PageDown", 5]] as const) {
       fireEvent.keyDown(window, { key });
       expect(p.onPageChange).toHaveBeenLastCalledWith(page);
