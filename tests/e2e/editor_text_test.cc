@@ -62,6 +62,7 @@ Ink ink_in_rows(const pictures::Raster& r, int y0, int y1) {
 struct Outcome {
   pictures::Difference d;
   std::vector<Ink> canvas_lines, pdf_lines;  // per band
+  std::vector<double> line_shares;            // per band: share of its inked pixels differing
 };
 
 // Saves a template of `elements` (kWidth × kHeight), opens it in the editor, grabs the canvas
@@ -151,9 +152,13 @@ void compare_with_pdf(const std::string& name, const Json& elements,
     const Ink a = ink_in_rows(canvas, y0, y1), b = ink_in_rows(pdf, y0, y1);
     outcome.canvas_lines.push_back(a);
     outcome.pdf_lines.push_back(b);
+    const int top = std::max(0, y0), rows = std::min(h, y1) - top;
+    const double share =
+        pictures::compare(pictures::crop(canvas, 0, top, w, rows), pdf, 0, top, kTolerance, 0).share();
+    outcome.line_shares.push_back(share);
     std::cout << "[editor text] " << name << " line " << i + 1 << ": canvas x " << a.x0 << "-"
               << a.x1 << " y " << a.y0 << "-" << a.y1 << ", PDF x " << b.x0 << "-" << b.x1
-              << " y " << b.y0 << "-" << b.y1 << "\n";
+              << " y " << b.y0 << "-" << b.y1 << ", " << 100.0 * share << " % differ\n";
   }
 
   // Nothing was changed: Cancel closes the editor (a discard question is answered if asked).
@@ -228,6 +233,15 @@ TEST(EditorText, PoppinsAndFallbackFacesStandWhereThePdfDrawsThem) {
   expect_lines_agree(r, 1);
   EXPECT_GT(r.d.inked, 1500);
   EXPECT_LT(r.d.share(), 0.27);
+  // Line by line: measured 16, 42, 22 and 23 % (the thin regular Poppins line has the most
+  // edges for its ink). A face of another design for a script shows here though the line's
+  // extent agrees: Times-Bold's "東京" drawn in the sans CJK face (the canvas not drawn again
+  // when the serif face arrived) made the last line 30 %.
+  const double limits[] = {0.20, 0.46, 0.26, 0.26};
+  ASSERT_EQ(r.line_shares.size(), std::size(limits));
+  for (size_t i = 0; i < r.line_shares.size(); ++i) {
+    EXPECT_LT(r.line_shares[i], limits[i]) << "line " << i + 1;
+  }
   EXPECT_EQ(r.d.dx, 0);
   EXPECT_EQ(r.d.dy, 0);
 }
