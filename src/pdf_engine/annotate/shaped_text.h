@@ -20,6 +20,8 @@ namespace pdf_engine::annotate {
 //     3 Tr, scale Tz, /En size Tf, 1 0 0 1 x baseline Tm, [<code>] TJ, 100 Tz, 0 Tr
 //   ET
 //   EMC
+//   the marks that stand for nothing (in a cluster with more glyphs than characters, or beside
+//   a right-to-left letter that carries its cluster's text): their outlines, filled (m l c h, f)
 //   per missing glyph: its box as two rectangles filled even-odd (re, re, f*)
 // Each glyph stands where the shaped advances and offsets put it: a TJ adjustment makes up the
 // difference between the glyph's width in the font and its shaped advance. Fonts get resource
