@@ -34,18 +34,20 @@ std::string hex_bytes(std::string_view bytes) {
   return out;
 }
 
-// A glyph of `face` with ink and an advance, to carry the text of a character no font has
-// (readers skip invisible text drawn with glyph 0 or an empty glyph).
-std::optional<uint32_t> carrier_glyph(const text::FontFace& face) {
-  for (char32_t cp : {U'x', U'o', U'0'}) {
+// Glyphs of `face` with ink and an advance, to carry the text of characters no font has, one
+// each, so that several such characters share a font (readers skip invisible text drawn with
+// glyph 0 or an empty glyph).
+std::vector<uint32_t> carrier_glyphs(const text::FontFace& face) {
+  std::vector<uint32_t> out;
+  for (char32_t cp : std::u32string_view(U"xo0123456789abcdefghijklmnpqrstuvwyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
     const auto gid = face.glyph_for(cp);
     hb_glyph_extents_t ext{};
     if (gid && *gid != 0 && face.advance_1000(*gid) > 0 &&
         hb_font_get_glyph_extents(face.font(), *gid, &ext) && ext.width > 0) {
-      return gid;
+      out.push_back(*gid);
     }
   }
-  return std::nullopt;
+  return out;
 }
 
 }  // namespace
@@ -130,10 +132,22 @@ void emit_shaped_text(std::string& buf, const text::ShapedText& shaped, double s
       // The character is also shown as invisible text over the box, a glyph of the face
       // standing for it and stretched to the box's advance (squeezed to next to nothing for a
       // box without advance, a mark), for readers that take text from glyphs alone.
-      const auto carrier = carrier_glyph(*g.face);
-      if (!g.text.empty() && carrier) {
-        const text::ShownGlyph shown = embedder.show(g.face, *carrier, g.text);
-        const double own = g.face->advance_1000(*carrier) / 1000;
+      const auto carriers = g.text.empty() ? std::vector<uint32_t>{} : carrier_glyphs(*g.face);
+      std::optional<text::ShownGlyph> carried;
+      uint32_t carrier = 0;
+      for (uint32_t gid : carriers) {
+        if ((carried = embedder.show_in_existing(g.face, gid, g.text))) {
+          carrier = gid;
+          break;
+        }
+      }
+      if (!carried && !carriers.empty()) {
+        carrier = carriers.front();
+        carried = embedder.show(g.face, carrier, g.text);
+      }
+      if (carried) {
+        const text::ShownGlyph& shown = *carried;
+        const double own = g.face->advance_1000(carrier) / 1000;
         if (open) put_op(buf, "] TJ");
         open = false;
         put_op(buf, "3 Tr");

@@ -109,22 +109,31 @@ std::string to_unicode_cmap(const std::map<uint32_t, std::u32string>& glyphs) {
 
 ShownGlyph FontEmbedder::show(const std::shared_ptr<const FontFace>& face, uint32_t gid,
                              const std::u32string& text) {
+  if (auto shown = show_in_existing(face, gid, text)) return *shown;
+  auto& instances = entries_.at(face->key()).instances;
+  const uint32_t code = face->code_for(gid);
+  Instance added{doc_.makeIndirectObject(QPDFObjectHandle::newDictionary()), {{code, gid}}, {{code, text}}};
+  instances.push_back(std::move(added));
+  return {instances.back().type0.getObjGen(), code};
+}
+
+std::optional<ShownGlyph> FontEmbedder::show_in_existing(const std::shared_ptr<const FontFace>& face,
+                                                         uint32_t gid, const std::u32string& text) {
   auto it = entries_.find(face->key());
   if (it == entries_.end()) it = entries_.emplace(face->key(), Entry{face, {}}).first;
   auto& instances = it->second.instances;
+  if (instances.empty()) instances.push_back({doc_.makeIndirectObject(QPDFObjectHandle::newDictionary()), {}, {}});
   const uint32_t code = face->code_for(gid);
   for (auto& instance : instances) {
     const auto found = instance.texts.find(code);
     if (found == instance.texts.end()) {
       instance.gids.emplace(code, gid);
       instance.texts.emplace(code, text);
-      return {instance.type0.getObjGen(), code};
+      return ShownGlyph{instance.type0.getObjGen(), code};
     }
-    if (found->second == text) return {instance.type0.getObjGen(), code};
+    if (found->second == text) return ShownGlyph{instance.type0.getObjGen(), code};
   }
-  Instance added{doc_.makeIndirectObject(QPDFObjectHandle::newDictionary()), {{code, gid}}, {{code, text}}};
-  instances.push_back(std::move(added));
-  return {instances.back().type0.getObjGen(), code};
+  return std::nullopt;
 }
 
 void FontEmbedder::finish() {

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ class FontEmbedder {
   // the same text, a new font of the face when there is none. Font objects are added to the
   // document on first use; their contents are written by finish().
   ShownGlyph show(const std::shared_ptr<const FontFace>& face, uint32_t gid, const std::u32string& text);
+  // The same, but only when no new font is needed for it (the face's first font is made when
+  // it has none); nothing otherwise.
+  std::optional<ShownGlyph> show_in_existing(const std::shared_ptr<const FontFace>& face, uint32_t gid,
+                                             const std::u32string& text);
   // Subsets every face used and completes its font objects. Throws EngineError when HarfBuzz
   // cannot subset a face.
   void finish();

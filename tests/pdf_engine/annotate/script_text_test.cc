@@ -280,6 +280,20 @@ TEST(ScriptText, ACharacterNoFontHasIsDrawnAsABoxAndReported) {
             ink_in_stamp(fixtures::render(other / "out.pdf")).ink + 20);
 }
 
+// Each character no font has is carried by a glyph of its own, so that many of them share one
+// font rather than each adding a font of the face.
+TEST(ScriptText, ManyCharactersNoFontHasShareOneFont) {
+  const std::string text = "A \U0001F600\U0001F601\U0001F602\U0001F923\U0001F603\U0001F604\U0001F605\U0001F606 B";
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "in.pdf");
+  write_annotations(dir / "in.pdf", dir / "out.pdf", {text_stamp(text, "Helvetica")});
+  EXPECT_EQ(count_matches(whole_file(dir / "out.pdf"), "/Subtype /Type0"), 2);  // Nimbus Sans, Noto Sans
+  std::u32string typed;
+  for (size_t i = 0; i < text.size();) typed += util::next_code_point(text, i);
+  EXPECT_EQ(mutool_text(dir / "out.pdf"), typed);
+  EXPECT_NE(pdftotext(dir / "out.pdf").find(text), std::string::npos);
+}
+
 TEST(ScriptText, FallbackBoxShowsAnyScript) {
   fixtures::TempDir dir;
   fixtures::write_blank_pdf(dir / "in.pdf");

@@ -114,6 +114,11 @@ TEST(FontEmbed, AGlyphWithASecondMeaningIsShownFromASecondFontOfItsFace) {
     // The same glyph and text again reuse their font.
     EXPECT_EQ(embedder.show(face, a, U"Q").font, other.font);
     EXPECT_EQ(embedder.show(face, a, own_a).font, first.font);
+    // Without a new font: only where the code is free or means the same.
+    EXPECT_FALSE(embedder.show_in_existing(face, a, U"R"));
+    const auto again = embedder.show_in_existing(face, b, U"\u2060");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->font, nothing.font);
     EXPECT_NE(embedder.show(face, b, U"").font, first.font);  // standing for nothing is a meaning too
     write_glyphs(dir / "two.pdf", doc, embedder, {first, second, other, nothing});
 
