@@ -141,7 +141,8 @@ int main() {
       options.wait_for_bridge = false;
       e2e::App app(display, options);
       app.wait_until_ready(60s);
-      if (app.client().request(first_page, 30s) != "true") throw std::runtime_error("no first page");
+      const auto reply = app.client().request(first_page, 30s);
+      if (reply != "true") throw std::runtime_error("no first page: " + reply.value_or("(no reply)"));
       starts.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }

@@ -135,17 +135,22 @@ void RenderService::submit_open(std::string path, Work work, Deliver deliver) {
           first = first_page_;
         }
         // Drawn into the image cache only: the page's request for it is answered from there.
-        submit_internal(RenderLane::Page,
-                        Job{[path, first](Context& c) -> Reply {
-                              try {
-                                pages::page_file(*c.pages, path, 0, first.scale, first.format,
-                                                 {.hide_own_stamps = first.hide_own_stamps});
-                              } catch (const std::exception&) {
-                                // no pages, or the page's own request will say what failed
-                              }
-                              return {true, {}};
-                            },
-                            [](Reply) {}});
+        Job ahead{[path, first](Context& c) -> Reply {
+                    try {
+                      pages::page_file(*c.pages, path, 0, first.scale, first.format,
+                                       {.hide_own_stamps = first.hide_own_stamps});
+                    } catch (const std::exception&) {
+                      // no pages, or the page's own request will say what failed
+                    }
+                    return {true, {}};
+                  },
+                  [](Reply) {}};
+        {
+          // A page request already waiting was asked for by someone: it is never superseded
+          // by a guess (it is served next instead).
+          std::lock_guard lock(mutex_);
+          if (page_.empty()) page_.push_back(std::move(ahead));
+        }
         return reply;
       },
       std::move(deliver));

@@ -91,8 +91,9 @@ class RenderService {
   ThumbnailCounts thumbnail_counts();
 
   // As submit in the document lane, for work that opens the document at `path`: when it
-  // succeeds, page 1 of `path` in the first-page shape is queued in the page lane (newest
-  // wins there as for any page request) before the reply is delivered. Its drawing goes to the
+  // succeeds and no page request is waiting, page 1 of `path` in the first-page shape is
+  // queued in the page lane (a page request coming later supersedes it as any newer one does)
+  // before the reply is delivered. Its drawing goes to the
   // image cache; a document without pages, or a failure, leaves nothing behind.
   void submit_open(std::string path, Work work, Deliver deliver);
   // Any thread; used by the opens that follow.

@@ -302,3 +302,34 @@ TEST(RenderService, AnOpenDrawsPageOneInTheShapeSetAndNothingWhenThereIsNone) {
     EXPECT_EQ(page_draws(service), 1);
   }
 }
+
+// A page request that was already waiting when the open finished (a script asking for a page
+// while the document opens) is served, never superseded by the drawing of page 1 ahead.
+TEST(RenderService, APageRequestWaitingDuringTheOpenIsServedNotSuperseded) {
+  fixtures::TempDir dir;
+  fixtures::write_blank_pdf(dir / "a.pdf", 2);
+  const std::string path = (dir / "a.pdf").string();
+  commands::Context plain;
+  const auto* open = commands::find_command("open_pdf_direct");
+  const auto* get_page = commands::find_command("get_page");
+  const std::string open_args = R"({"path":")" + path + R"("})";
+  const std::string page_args = R"({"path":")" + path + R"(","pageIndex":1,"scale":0.5})";
+  RenderService service(plain);
+  Deliveries out;
+  std::promise<void> start;
+  auto started = start.get_future().share();
+  service.submit(RenderLane::Document, [started](commands::Context&) {
+    started.wait();
+    return Reply{true, {}};
+  }, [](Reply) {});
+  service.submit_open(path, [open, open_args](commands::Context& c) { return commands::dispatch(*open, c, open_args); },
+                      out.to("open"));
+  service.submit(RenderLane::Page, [get_page, page_args](commands::Context& c) {
+    return commands::dispatch(*get_page, c, page_args);
+  }, out.to("page"));
+  start.set_value();
+  EXPECT_THAT(out.wait_for(2),
+              ::testing::ElementsAre("open: " + commands::dispatch(*open, plain, open_args).text,
+                                     "page: " + commands::dispatch(*get_page, plain, page_args).text));
+  EXPECT_EQ(page_draws(service), 1);  // the request's page only
+}
