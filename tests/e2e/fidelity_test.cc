@@ -1,5 +1,5 @@
-// What the user places is what the PDF shows: every default template, and one template with
-// every element kind and text in many scripts, is placed on a page in the running app, its
+// What the user places is what the PDF shows: every default template, one template with every
+// element kind and text in many scripts, a turned one and one of the fallback faces, is placed on a page in the running app, its
 // preview is captured from the test display, the document is saved, and the saved page is
 // rendered by PDFium at the same scale. The two pictures of each stamp are aligned (a shift of
 // at most two pixels) and compared pixel by pixel. Both pictures and their difference are kept
@@ -80,6 +80,23 @@ const char* kTurnedTemplate = R"({
      "fontFamily": "Helvetica-Bold", "color": "#aa3322"},
     {"type": "text", "x": 96, "y": 27, "content": "Zoë · 東京", "fontSize": 11,
      "fontFamily": "Times-Roman", "color": "#000000", "align": "center", "rotation": -8}
+  ]
+})";
+
+// Characters the standard faces lack, in styles where the web view would slant, embolden or
+// pick another face than the PDF writer: an oblique line with Hebrew and Arabic (the writer's
+// faces for them are upright), a bold serif line with Thai and Japanese (serif faces), a bold
+// oblique Courier line with Cyrillic, Chinese and a star (the monospaced CJK face).
+const char* kFacesTemplate = R"({
+  "id": "faces", "name": "Faces", "color": "#1a1a66", "rotation": null,
+  "width": 240, "height": 45, "fields": [],
+  "elements": [
+    {"type": "text", "x": 6, "y": 3, "content": "Shalom · שלום עליכם · محمد علي", "fontSize": 11,
+     "fontFamily": "Helvetica-Oblique", "color": "#1a1a66"},
+    {"type": "text", "x": 120, "y": 17, "content": "สมชาย · 東京 · Ελένη", "fontSize": 11,
+     "fontFamily": "Times-Bold", "color": "#226633", "align": "center"},
+    {"type": "text", "x": 234, "y": 31, "content": "Дмитрий · 王小明 ★", "fontSize": 10,
+     "fontFamily": "Courier-BoldOblique", "color": "#000000", "align": "right"}
   ]
 })";
 
@@ -168,12 +185,14 @@ TEST(Fidelity, EveryTemplatePreviewMatchesThePdfPdfiumDraws) {
   // The template with every element kind, and the turned one.
   app().invoke("save_stamp_template", Json{{"template", Json::parse(kScriptsTemplate)}});
   app().invoke("save_stamp_template", Json{{"template", Json::parse(kTurnedTemplate)}});
+  app().invoke("save_stamp_template", Json{{"template", Json::parse(kFacesTemplate)}});
   app().eval("await window.__tutorial_reload_stamps(); return null");
   std::vector<Placed> templates;
   for (const Json& t : app().invoke("get_stamps")) templates.push_back({t.at("id"), t.at("name")});
-  ASSERT_GE(templates.size(), 12u);
+  ASSERT_GE(templates.size(), 13u);
   ASSERT_TRUE(wait_for(by_test_id("stamp-scripts")));
   ASSERT_TRUE(wait_for(by_test_id("stamp-turned")));
+  ASSERT_TRUE(wait_for(by_test_id("stamp-faces")));
 
   const Json info = app().eval("return await window.__tutorial_open_file(" + js_string(source.string()) + ")");
   ASSERT_TRUE(info.is_object() && info.value("page_count", 0) == 1) << info.dump();
@@ -187,7 +206,8 @@ TEST(Fidelity, EveryTemplatePreviewMatchesThePdfPdfiumDraws) {
   const Offset o = measure_offset();
 
   // Two columns of stamps, 120 points a row; in the last row the tall template with every kind
-  // and the turned one (its outline 650-780 points from the top).
+  // and the turned one (its outline 650-780 points from the top), the one of fallback faces
+  // just above that (602-647).
   size_t placed = 0, slot = 0;
   for (const Placed& t : templates) {
     double x, bottom;
@@ -195,6 +215,8 @@ TEST(Fidelity, EveryTemplatePreviewMatchesThePdfPdfiumDraws) {
       x = 160, bottom = 780;
     } else if (t.id == "turned") {
       x = 452, bottom = 740;
+    } else if (t.id == "faces") {
+      x = 452, bottom = 647;
     } else {
       x = slot % 2 == 0 ? 160 : 452, bottom = 120 + 120.0 * double(slot / 2);
       ++slot;
@@ -273,6 +295,11 @@ TEST(Fidelity, EveryTemplatePreviewMatchesThePdfPdfiumDraws) {
   // baseline and with the PDF's unkerned advances, 17-35 % differed; the same agreeing pair
   // compared one pixel apart differs by 10-43 %.
   constexpr double kLatinShare = 0.10, kScriptsShare = 0.16;
+  // The fallback faces' template is small text only, a third of it CJK (which PDFium draws
+  // heavier): 17 % measured. With the installed faces found by name, the web view slanted the
+  // Hebrew and Arabic of the oblique line and drew the bold Times line's Japanese, Courier's
+  // Chinese and the star in other faces: 37 % differed.
+  constexpr double kFacesShare = 0.22;
   for (const Shot& s : shots) {
     SCOPED_TRACE(s.t.id);
     const pictures::Difference d =
@@ -288,7 +315,9 @@ TEST(Fidelity, EveryTemplatePreviewMatchesThePdfPdfiumDraws) {
     std::cout << "[fidelity] " << s.t.id << ": " << d.differing << " of " << d.inked
               << " inked pixels differ (" << 100.0 * d.share() << " %), shift " << d.dx << ","
               << d.dy << "\n";
-    EXPECT_LT(d.share(), s.t.id == "scripts" ? kScriptsShare : kLatinShare);
+    EXPECT_LT(d.share(), s.t.id == "scripts" ? kScriptsShare
+                         : s.t.id == "faces" ? kFacesShare
+                                             : kLatinShare);
     EXPECT_EQ(d.dx, 0);
     EXPECT_EQ(d.dy, 0);
   }
