@@ -62,12 +62,16 @@ TEST(ThumbnailRail, AFlungRailDrawsOnlyWhatItShows) {
   const Json before = core_counts();
 
   // Flung to the bottom at a steady 60 px per millisecond (whatever the frame rate): no entry
-  // stays near the view for long.
+  // stays near the view for long. Halfway, Ctrl+plus asks for the page at a new zoom.
   app().eval(R"(
     const r = window.__vmRail; const rail = document.querySelector('.thumbnail-rail');
     r.start = performance.now();
     const step = () => {
       rail.scrollTop = (performance.now() - r.start) * 60;
+      if (!r.zoomed && rail.scrollTop > rail.scrollHeight / 2) {
+        r.zoomed = performance.now();
+        window.dispatchEvent(new KeyboardEvent('keydown', {key: '+', ctrlKey: true, bubbles: true}));
+      }
       if (rail.scrollTop + rail.clientHeight < rail.scrollHeight - 1) requestAnimationFrame(step);
       else r.scrolled = performance.now();
     };
@@ -80,10 +84,14 @@ TEST(ThumbnailRail, AFlungRailDrawsOnlyWhatItShows) {
                              "const marks = performance.getEntriesByName('vm:thumbnail-" + std::to_string(kPages - 1) +
                              ":decoded'); return {fling: r.scrolled - r.start,"
                              " after: marks[marks.length - 1].startTime - r.scrolled,"
+                             " page: (performance.getEntriesByName('vm:page-0:shown').find((m) => m.startTime > r.zoomed)"
+                             "?.startTime ?? NaN) - r.zoomed,"
                              " bottom: rail.scrollTop + rail.clientHeight >= rail.scrollHeight - 1};",
                          120s);
   ASSERT_FALSE(done.is_null()) << "the last thumbnail never showed";
   EXPECT_EQ(done.at("bottom"), true);
+  // The page at its new zoom came while the rail flew.
+  ASSERT_TRUE(done.at("page").is_number()) << done.dump();
   std::this_thread::sleep_for(500ms);  // what was on its way is answered
   const Json after = core_counts();
   // The page's own count since the fling began: thumbnails asked for, withdrawn, answered.
@@ -96,10 +104,10 @@ TEST(ThumbnailRail, AFlungRailDrawsOnlyWhatItShows) {
       "n.images = document.querySelectorAll('.thumbnail img').length; return n;");
   const auto delta = [&](const char* key) { return after.at(key).get<int>() - before.at(key).get<int>(); };
   const int drawn = delta("drawn");
-  std::printf("[ figures  ] rail of %d pages flung to its end in %.0f ms, last thumbnail decoded %.0f ms after; "
+  std::printf("[ figures  ] rail of %d pages flung to its end in %.0f ms, last thumbnail decoded %.0f ms after, the page zoomed halfway shown after %.0f ms; "
               "thumbnails asked for %d, withdrawn %d, answered and decoded %d; drawn in the core %d (withdrawn "
               "there before being drawn %d, while being drawn %d)\n",
-              kPages, done.at("fling").get<double>(), done.at("after").get<double>(),
+              kPages, done.at("fling").get<double>(), done.at("after").get<double>(), done.at("page").get<double>(),
               page.at("asked").get<int>(), page.at("withdrawn").get<int>(), page.at("decoded").get<int>(), drawn,
               delta("withdrawnWaiting"), delta("withdrawnWhileDrawn"));
   std::fflush(stdout);

@@ -31,6 +31,9 @@ const LOOKAHEAD = 600;
  */
 export const SETTLE_MS = 100;
 
+/** How long the rail must stop taking in entries to count as at rest (ms): then all are asked for. */
+export const REST_MS = 60;
+
 /** The placeholder's shape: the page's own, 8.5 × 11 when the page size is unknown. */
 function aspectRatio(doc: DocumentInfo, index: number): string {
   const page = doc.pages?.[index];
@@ -101,6 +104,7 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
       1,
       releaseImageSource,
       SETTLE_MS,
+      REST_MS,
     );
     loaderRef.current = loader;
     return () => {

@@ -25,8 +25,9 @@ export async function loadThumbnails(
  * Thumbnails of the rail entries that are visible (or about to be): pages are asked for only
  * while their entry is visible, at most `maxInFlight` at a time, those in focus (the rail's own
  * view, setFocus) first, then the nearest to it, lowest first among equals. An entry that came
- * into view by scrolling is asked for only once it has stayed `settleMs` (so a rail flung past
- * thousands of entries asks for none of those it only flew by). An entry that scrolls away
+ * into view by scrolling is asked for only once it has stayed `settleMs`, or once the rail has
+ * come to rest (no entry came or went for `restMs`), so a rail flung past thousands of entries
+ * asks for none of those it only flew by. An entry that scrolls away
  * before its request was sent is never asked for; one that scrolls away while its request is on
  * its way has the request withdrawn (its AbortSignal fires), so the loader moves on at once and
  * asks again if the entry comes back. A page whose request failed keeps its placeholder and is
@@ -39,6 +40,8 @@ export class VisibleThumbnailLoader {
   private readonly done = new Set<number>();
   private readonly inFlight = new Map<number, AbortController>();
   private focus: [number, number] | null = null;
+  /** When the last entry came into view by scrolling (Date.now). */
+  private lastScroll = -Infinity;
   private timer: ReturnType<typeof setTimeout> | null = null;
   private stopped = false;
 
@@ -48,6 +51,7 @@ export class VisibleThumbnailLoader {
     private readonly maxInFlight = 1,
     private readonly discard: (image: string) => void = () => {},
     private readonly settleMs = 0,
+    private readonly restMs = settleMs,
   ) {}
 
   /**
@@ -55,10 +59,13 @@ export class VisibleThumbnailLoader {
    * into view by scrolling, so they wait `settleMs` before they are asked for.
    */
   setVisible(pageIndexes: Iterable<number>, isVisible: boolean, scrolledIn = false): void {
-    const from = scrolledIn ? Date.now() + this.settleMs : 0;
+    const now = Date.now();
+    const from = scrolledIn ? now + this.settleMs : 0;
     for (const i of pageIndexes) {
       if (isVisible) {
-        if (!this.visible.has(i)) this.visible.set(i, from);
+        if (this.visible.has(i)) continue;
+        this.visible.set(i, from);
+        if (scrolledIn) this.lastScroll = now;
       } else {
         this.visible.delete(i);
         this.withdraw(i);
@@ -102,12 +109,13 @@ export class VisibleThumbnailLoader {
   /** The next page to ask for, or the time (Date.now) at which one may be asked for. */
   private next(): { page: number } | { at: number } | null {
     const now = Date.now();
+    const rest = this.lastScroll + this.restMs;
     let best: number | null = null;
     let at = Infinity;
     for (const [i, from] of this.visible) {
       if (this.done.has(i) || this.inFlight.has(i)) continue;
-      if (from > now) {
-        at = Math.min(at, from);
+      if (from > now && rest > now) {
+        at = Math.min(at, from, rest);
         continue;
       }
       if (best === null || this.distance(i) < this.distance(best) || (this.distance(i) === this.distance(best) && i < best)) {

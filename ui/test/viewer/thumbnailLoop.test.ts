@@ -141,7 +141,7 @@ describe("VisibleThumbnailLoader", () => {
     afterEach(() => vi.useRealTimers());
     const range = (a: number, b: number) => Array.from({ length: b - a + 1 }, (_, k) => a + k);
 
-    it("asks for none of the entries a fling only flew by, then the ones in focus first", async () => {
+    it("asks for none of the entries a fling only flew by, then, once at rest, the ones in focus first", async () => {
       vi.useFakeTimers();
       const asked: number[] = [];
       const stored: number[] = [];
@@ -154,6 +154,7 @@ describe("VisibleThumbnailLoader", () => {
         1,
         () => {},
         80,
+        30,
       );
       // Flung: every frame (16 ms) the rail has moved on by ten entries, four of them in view.
       for (let frame = 0; frame < 50; frame++) {
@@ -164,8 +165,8 @@ describe("VisibleThumbnailLoader", () => {
         await vi.advanceTimersByTimeAsync(16);
       }
       expect(asked).toEqual([]);
-      // At rest on 490–499: once they stayed 80 ms, those in view, then outwards from them.
-      await vi.advanceTimersByTimeAsync(80 - 16 - 1);
+      // At rest on 490–499 for 30 ms: those in view, then outwards from them.
+      await vi.advanceTimersByTimeAsync(30 - 16 - 1);
       expect(asked).toEqual([]);
       await vi.advanceTimersByTimeAsync(1);
       expect(asked).toEqual([493, 494, 495, 496, 492, 497, 491, 498, 490, 499]);
@@ -196,6 +197,28 @@ describe("VisibleThumbnailLoader", () => {
       await vi.advanceTimersByTimeAsync(200);
       expect(asked).toEqual([0, 1]);
       expect(vi.getTimerCount()).toBe(0);
+    });
+
+    it("asks for an entry that stayed while the rail goes on scrolling slowly", async () => {
+      vi.useFakeTimers();
+      const asked: number[] = [];
+      const loader = new VisibleThumbnailLoader(
+        (i) => {
+          asked.push(i);
+          return new Promise<string>(() => {});
+        },
+        () => {},
+        1,
+        () => {},
+        80,
+        30,
+      );
+      // One entry comes every 20 ms (never at rest for 30 ms); the first has stayed 80 ms at 80.
+      for (let k = 0; k < 5; k++) {
+        loader.setVisible([10 + k], true, true);
+        await vi.advanceTimersByTimeAsync(20);
+      }
+      expect(asked).toEqual([10]);
     });
   });
 });
