@@ -145,6 +145,9 @@ TEST(ViewerNavigation, SharpAtTwiceTheDeviceScaleAndADocumentWithoutPages) {
   }();
   ASSERT_FALSE(shown.is_null()) << "the page never showed";
   ASSERT_EQ(shown.at("dpr"), 2);
+  // The engine answers the resolution query the viewer watches for a change of screen.
+  EXPECT_EQ(scaled.eval("return matchMedia('(resolution: 2dppx)').matches && !matchMedia('(resolution: 1dppx)').matches;"),
+            true);
   // Drawn with a device pixel per screen pixel: twice the size it is shown at.
   EXPECT_EQ(shown.at("natural").get<double>(), 2 * shown.at("width").get<double>());
   EXPECT_NEAR(shown.at("thumbNatural").get<double>(), 2 * shown.at("thumb").get<double>(), 3);

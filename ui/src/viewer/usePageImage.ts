@@ -9,6 +9,23 @@ export function deviceScale(): number {
   return Number.isFinite(r) && r > 0 ? r : 1;
 }
 
+/**
+ * The screen's device scale, followed as it changes (the window moved to a screen of another
+ * scale), so that a page drawn for one screen is drawn again for the other.
+ */
+export function useDeviceScale(): number {
+  const [scale, setScale] = useState(deviceScale);
+  useEffect(() => {
+    if (typeof window === "undefined" || typeof window.matchMedia !== "function") return undefined;
+    const onChange = () => setScale(deviceScale());
+    if (deviceScale() !== scale) onChange();
+    const query = window.matchMedia(`(resolution: ${scale}dppx)`);
+    query.addEventListener?.("change", onChange);
+    return () => query.removeEventListener?.("change", onChange);
+  }, [scale]);
+  return scale;
+}
+
 /** The scale a page image is drawn at for `zoom`: sharp at the screen's device scale. */
 export function pageScale(zoom: number): number {
   return zoom * deviceScale();
@@ -32,6 +49,7 @@ export function usePageImage(doc: DocumentInfo | null, pageIndex: number, zoom: 
   const [pageImage, setPageImage] = useState<string | null>(null);
   const [pageLoading, setPageLoading] = useState(false);
   const generation = useRef(0);
+  const screenScale = useDeviceScale();
 
   // Asked for as soon as the page is laid out (not after it is painted): the image is the
   // slowest part of showing a page, so its request goes out first.
@@ -52,7 +70,7 @@ export function usePageImage(doc: DocumentInfo | null, pageIndex: number, zoom: 
       .finally(() => {
         if (generation.current === mine) setPageLoading(false);
       });
-  }, [doc, pageIndex, zoom]);
+  }, [doc, pageIndex, zoom, screenScale]);
 
   // An image no longer shown gives back what it holds.
   useEffect(() => () => releaseImageSource(pageImage), [pageImage]);

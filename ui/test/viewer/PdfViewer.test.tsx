@@ -199,6 +199,34 @@ describe("PdfViewer navigation and zoom", () => {
     expect(img.style.width).toBe("306px");
   });
 
+  it("draws the page again when the window goes to a screen of another scale", async () => {
+    vi.stubGlobal("devicePixelRatio", 1);
+    const queries: Array<{ media: string; listeners: Set<() => void> }> = [];
+    vi.stubGlobal("matchMedia", (media: string) => {
+      const q = { media, listeners: new Set<() => void>() };
+      queries.push(q);
+      return {
+        media,
+        matches: true,
+        addEventListener: (_: string, f: () => void) => q.listeners.add(f),
+        removeEventListener: (_: string, f: () => void) => q.listeners.delete(f),
+      };
+    });
+    native = installNative({ get_page: () => "QQ==" });
+    render(<PdfViewer {...props({ zoom: 0.5 })} />);
+    await screen.findByAltText("Page 1");
+    expect(native.calls("get_page").map((c) => c.scale)).toEqual([0.5]);
+    // Moved to a screen at twice the scale: the resolution the page watched no longer matches.
+    vi.stubGlobal("devicePixelRatio", 2);
+    const watched = queries.filter((q) => q.listeners.size > 0);
+    expect(watched.map((q) => q.media)).toEqual(["(resolution: 1dppx)"]);
+    await act(async () => watched[0].listeners.forEach((f) => f()));
+    expect(native.calls("get_page").map((c) => c.scale)).toEqual([0.5, 1]);
+    expect(screen.getByAltText("Page 1").style.width).toBe("306px");
+    expect(queries.filter((q) => q.listeners.size > 0).map((q) => q.media)).toEqual(["(resolution: 2dppx)"]);
+    vi.unstubAllGlobals();
+  });
+
   it("says so when a document has no pages, and shows no page of the one before", async () => {
     native = installNative({ get_page: () => "QQ==" });
     const { rerender } = render(<PdfViewer {...props()} />);
