@@ -1,9 +1,10 @@
 // What the user places is what the PDF shows: every default template, one template with every
-// element kind and text in many scripts, a turned one and one of the fallback faces, is placed on a page in the running app, its
-// preview is captured from the test display, the document is saved, and the saved page is
-// rendered by PDFium at the same scale. The two pictures of each stamp are aligned (a shift of
-// at most two pixels) and compared pixel by pixel. Both pictures and their difference are kept
-// in tests/output/fidelity/ (ID.preview.png, ID.pdf.png, ID.diff.png).
+// element kind and text in many scripts, a turned one and one of the fallback faces, is placed
+// on a page in the running app, its preview is captured from the test display, the document is
+// saved, and the saved page is rendered by PDFium at the same scale. The two pictures of each
+// stamp are aligned (a shift of at most two pixels) and compared pixel by pixel. Both pictures
+// and their difference are kept in tests/output/fidelity/ (ID.preview.png, ID.pdf.png,
+// ID.diff.png).
 #include <gtest/gtest.h>
 
 #include <qpdf/QPDF.hh>
