@@ -83,6 +83,9 @@ TEST(Fonts, FallbackFacesAreServedAndMeasureAsInThePdf) {
       {"Times-Roman", "normal", "'Vellumark Times', 'Vellumark Serif Devanagari'", "अनुराग शर्मा"},
       {"Courier", "normal", "'Vellumark Courier', 'Vellumark Mono CJK'", "王小明 김민준"},
       {"Helvetica", "normal", "'Vellumark Helvetica', 'Vellumark Sans Latin'", "Nguyễn Thị Ánh"},
+      // A letter with combining marks that the primary face lacks even composed: letter and
+      // marks from the fallback face, one glyph.
+      {"Helvetica", "normal", "'Vellumark Helvetica', 'Vellumark Sans Latin'", "Nguye\u0302\u0303n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,8 @@
  * text listens here and draws again once faces have loaded.
  */
 
+import { charactersBeyondPrimaries } from "./fonts";
+
 /** The part of the page's FontFaceSet (document.fonts) this needs. */
 export interface FontLoadSource {
   readonly ready: Promise<unknown>;
@@ -46,9 +48,9 @@ export interface FaceFetcher {
  * `sizeAndStyle` ("italic bold 12px"), where some are not loaded yet. Drawing does not reliably
  * fetch them itself (the web view's canvas, and text measured before it is painted, take
  * whatever face is at hand: another weight of the family, or an installed font), so whoever
- * draws asks here, and draws again when watchFontLoads tells it the faces have arrived. Each family is asked on
- * its own: asked for the whole stack, the font set gives every character to the first family
- * whose range holds it, and the first face, unranged, holds them all.
+ * draws asks here, and draws again when watchFontLoads tells it the faces have arrived. Each
+ * family is asked on its own: asked for the whole stack, the font set gives every character to
+ * the first family whose range holds it, and the first face, unranged, holds them all.
  */
 export function requestFaces(
   source: Partial<FaceFetcher> | null | undefined,
@@ -57,11 +59,15 @@ export function requestFaces(
   text: string,
 ): void {
   if (!text || typeof source?.check !== "function" || typeof source.load !== "function") return;
-  for (const family of stack.split(",")) {
+  const beyond = charactersBeyondPrimaries(text);
+  for (const [i, family] of stack.split(",").entries()) {
     const font = `${sizeAndStyle} ${family.trim()}`;
+    // The first face draws what it can; the others only what the first faces may lack.
+    const needed = i === 0 ? text : beyond;
+    if (!needed) continue;
     try {
-      if (source.check(font, text)) continue;
-      source.load(font, text).then(
+      if (source.check(font, needed)) continue;
+      source.load(font, needed).then(
         (faces) => {
           if (!Array.isArray(faces) || faces.length > 0) for (const tell of [...arrivals]) tell();
         },

@@ -63,12 +63,11 @@ function standardName(design: Design, bold: boolean, italic: boolean): string {
  */
 const FALLBACK_SCRIPTS: readonly { script: string; sample: number; range: string }[] = [
   {
-    // Latin beyond Latin-1 and Latin Extended-A, Greek, Cyrillic, phonetic letters, combining
-    // marks, currency signs ("ẫ", "₹"). Not ASCII, Latin-1, Latin Extended-A or the general
-    // punctuation, which every primary face has: text in them alone fetches no fallback face.
+    // More Latin, Greek and Cyrillic ("ẫ"), phonetic letters, combining marks (a letter with a
+    // mark the primary face lacks comes from this face, mark and letter), currency signs.
     script: "Latin",
     sample: 0x1ea5,
-    range: "U+0180-052F, U+1C80-1C8F, U+1D00-1FFF, U+20A0-20CF, U+2C60-2C7F, U+2DE0-2DFF, U+A640-A69F, U+A720-A7FF, U+AB30-AB6F",
+    range: "U+0000-052F, U+1C80-1C8F, U+1D00-1FFF, U+20A0-20CF, U+2C60-2C7F, U+2DE0-2DFF, U+A640-A69F, U+A720-A7FF, U+AB30-AB6F",
   },
   { script: "Arabic", sample: 0x0645, range: "U+0600-06FF, U+0750-077F, U+0870-08FF, U+FB50-FDFF, U+FE70-FEFF" },
   { script: "Hebrew", sample: 0x05e9, range: "U+0590-05FF, U+FB1D-FB4F" },
@@ -85,6 +84,20 @@ const FALLBACK_SCRIPTS: readonly { script: string; sample: number; range: string
 ];
 
 const fallbackFamily = (design: Design, script: string) => `Vellumark ${design} ${script}`;
+
+/**
+ * The characters of `text` a fallback face may have to draw: all but ASCII, Latin-1, Latin
+ * Extended-A and the general punctuation, which every primary face has. Text of those alone
+ * needs no fallback face fetched (for Courier the Latin one is the monospaced CJK face, megabytes).
+ */
+export function charactersBeyondPrimaries(text: string): string {
+  let out = "";
+  for (const ch of text) {
+    const cp = ch.codePointAt(0) ?? 0;
+    if (cp > 0x017f && (cp < 0x2000 || cp > 0x206f)) out += ch;
+  }
+  return out;
+}
 
 /**
  * The @font-face rules of the fallback faces: per design and script one family in four styles,

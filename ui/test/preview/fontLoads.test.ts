@@ -71,13 +71,21 @@ describe("requestFaces", () => {
 
   it("fetches each family's faces a text needs when they are not loaded, and only those", () => {
     const fonts = fetcher((font) => !font.includes("Hebrew"));
-    requestFaces(fonts, "italic 1200px", "'Vellumark Helvetica', 'Vellumark Sans Hebrew', sans-serif", "Shalom שלום");
+    requestFaces(fonts, "italic 1200px", "'Vellumark Helvetica', 'Vellumark Sans Hebrew', sans-serif", "Shalom · שלום");
+    // The fallback families are asked only for what the primary faces may lack.
     expect(fonts.check.mock.calls).toEqual([
-      ["italic 1200px 'Vellumark Helvetica'", "Shalom שלום"],
-      ["italic 1200px 'Vellumark Sans Hebrew'", "Shalom שלום"],
-      ["italic 1200px sans-serif", "Shalom שלום"],
+      ["italic 1200px 'Vellumark Helvetica'", "Shalom · שלום"],
+      ["italic 1200px 'Vellumark Sans Hebrew'", "שלום"],
+      ["italic 1200px sans-serif", "שלום"],
     ]);
-    expect(fonts.load.mock.calls).toEqual([["italic 1200px 'Vellumark Sans Hebrew'", "Shalom שלום"]]);
+    expect(fonts.load.mock.calls).toEqual([["italic 1200px 'Vellumark Sans Hebrew'", "שלום"]]);
+  });
+
+  it("fetches no fallback face for text every primary face draws", () => {
+    const fonts = fetcher((font) => font.includes("Courier'"));
+    requestFaces(fonts, "12px", "'Vellumark Courier', 'Vellumark Mono Latin', 'Vellumark Mono CJK', monospace", "Łódź – “Zoë”");
+    expect(fonts.check.mock.calls).toEqual([["12px 'Vellumark Courier'", "Łódź – “Zoë”"]]);
+    expect(fonts.load).not.toHaveBeenCalled();
   });
 
   it("tells the watchers when fetched faces arrive, not when none came or the fetch failed", async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { fallbackFontFaces, fontStack, installFallbackFontFaces } from "../../src/preview/fonts";
+import { charactersBeyondPrimaries, fallbackFontFaces, fontStack, installFallbackFontFaces } from "../../src/preview/fonts";
 
 describe("fallback faces", () => {
   it("serves every fallback family of a stack in four styles, set without kerning or ligatures", () => {
@@ -37,5 +37,16 @@ describe("fallback faces", () => {
     const styles = document.head.querySelectorAll("style[data-fallback-fonts]");
     expect(styles).toHaveLength(1);
     expect(styles[0].textContent).toBe(fallbackFontFaces());
+  });
+});
+
+describe("charactersBeyondPrimaries", () => {
+  it.each([
+    ["Final · Łódź – “ok” …", ""],
+    ["Zoë Дмитрий", "Дмитрий"],
+    ["Cafe\u0301 ẫ", "\u0301ẫ"],
+    ["東京 ★ 😀", "東京★😀"],
+  ])("of %j is %j", (text, beyond) => {
+    expect(charactersBeyondPrimaries(text)).toBe(beyond);
   });
 });
