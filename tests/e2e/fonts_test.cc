@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "e2e/harness.h"
+#include "pdf_engine/text/builtin_fonts.h"
 #include "pdf_engine/text/shaper.h"
 
 namespace {
@@ -54,6 +55,27 @@ TEST(Fonts, StandardNamesAreServedAndMeasureAsInThePdf) {
     // At 1000 pixels the advances are whole pixels (most faces have 1000 units to the em), so
     // the page and the PDF agree within a pixel: a thousandth of the size, far below a point.
     EXPECT_NEAR(width.get<double>(), shaped.advance * 1000, 1.0);
+  }
+}
+
+// Stamp text in Poppins is drawn with the very files the PDF embeds (built into the program).
+TEST(Fonts, PoppinsOnThePageIsThePoppinsThePdfEmbeds) {
+  e2e::App& app = e2e::shared_app();
+  // FNV-1a over the bytes, on the page and here.
+  auto fnv = [](std::string_view bytes) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : bytes) h = (h ^ c) * 16777619u;
+    return h;
+  };
+  for (const char* name : {"Poppins-Regular", "Poppins-Bold"}) {
+    SCOPED_TRACE(name);
+    const std::string_view built_in = pdf_engine::text::builtin_font(name);
+    ASSERT_GT(built_in.size(), 10000u);
+    const Json page = app.eval(
+        std::string("const b = new Uint8Array(await (await fetch('fonts/") + name + ".ttf')).arrayBuffer());"
+        "let h = 2166136261; for (const c of b) h = Math.imul(h ^ c, 16777619) >>> 0;"
+        "return [b.length, h]");
+    EXPECT_EQ(page, (Json{built_in.size(), fnv(built_in)}));
   }
 }
 
