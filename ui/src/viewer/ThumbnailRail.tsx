@@ -10,7 +10,7 @@ import {
   scrollToShow,
 } from "./railLayout";
 import { VisibleThumbnailLoader } from "./thumbnailLoop";
-import { deviceScale } from "./usePageImage";
+import { useDeviceScale } from "./usePageImage";
 
 export interface ThumbnailRailProps {
   doc: DocumentInfo | null;
@@ -85,7 +85,9 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
     [doc, pageCount, view.imageWidth],
   );
 
-  // One loader per document; it asks for the entries the range below marks as visible.
+  // One loader per document and screen scale (thumbnails are drawn at the screen's device
+  // scale); it asks for the entries the range below marks as visible.
+  const screenScale = useDeviceScale();
   useEffect(() => {
     const images = new Map<number, string>();
     setLoaded({ doc, images });
@@ -95,7 +97,7 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
     const made = new Set<string>();
     const loader = new VisibleThumbnailLoader(
       (pageIndex, signal) =>
-        pageImageSource(doc, pageIndex, THUMBNAIL_SCALE * deviceScale(), "thumbnail", undefined, signal),
+        pageImageSource(doc, pageIndex, THUMBNAIL_SCALE * screenScale, "thumbnail", undefined, signal),
       (pageIndex, image) => {
         made.add(image);
         images.set(pageIndex, image);
@@ -112,7 +114,7 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
       if (loaderRef.current === loader) loaderRef.current = null;
       made.forEach(releaseImageSource);
     };
-  }, [doc]);
+  }, [doc, screenScale]);
 
   // The rail's size and scroll position.
   useEffect(() => {
@@ -149,7 +151,7 @@ export function ThumbnailRail({ doc, currentPage, onPageSelect, markedPages }: T
     loader.setVisible(gone, false);
     // The first entries of a document are asked for at once; later ones came by scrolling.
     loader.setVisible(come, true, before !== null);
-  }, [rangeKey, doc]);
+  }, [rangeKey, doc, screenScale]);
 
   // The rail follows the current page.
   useEffect(() => {

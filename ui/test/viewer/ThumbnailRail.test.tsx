@@ -60,6 +60,26 @@ describe("ThumbnailRail", () => {
     ]);
   });
 
+  it("draws the thumbnails again when the window goes to a screen of another scale", async () => {
+    vi.stubGlobal("devicePixelRatio", 1);
+    const listeners = new Set<() => void>();
+    vi.stubGlobal("matchMedia", (media: string) => ({
+      media,
+      matches: true,
+      addEventListener: (_: string, f: () => void) => listeners.add(f),
+      removeEventListener: (_: string, f: () => void) => listeners.delete(f),
+    }));
+    native = installNative({ get_thumbnail: (args) => `img${args.pageIndex}` });
+    render(<ThumbnailRail doc={docInfo("/a.pdf", 2)} currentPage={0} onPageSelect={() => {}} />);
+    await screen.findByAltText("Page 2");
+    expect(native.calls("get_thumbnail").map((a) => a.pageIndex)).toEqual([0, 1]);
+    vi.stubGlobal("devicePixelRatio", 2);
+    await act(async () => [...listeners].forEach((f) => f()));
+    await vi.waitFor(() => expect(native!.calls("get_thumbnail").map((a) => a.pageIndex)).toEqual([0, 1, 0, 1]));
+    expect(await screen.findByAltText("Page 2")).toBeTruthy();
+    vi.unstubAllGlobals();
+  });
+
   it("goes on after a failed page and selects a page on click", async () => {
     native = installNative({
       get_thumbnail: (args) => {
