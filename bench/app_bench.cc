@@ -5,7 +5,9 @@
 //  - resident memory idle with that PDF open: the app's own process and its WebKit helper
 //    processes, 3 s after the document was opened;
 //  - how a page image reaches the page: Base64 through the script bridge against the
-//    page-image address (PNG and BMP), timed inside the page.
+//    page-image address (PNG and BMP), timed inside the page;
+//  - the thumbnail rail of a 2,000-page document flung to its end: thumbnails drawn in the core
+//    against thumbnails shown, the last one's delay after the fling, the longest frame gap.
 // Run from the repository root (lib/libpdfium.so is found there in development builds).
 #include <sys/types.h>
 #include <unistd.h>
@@ -118,6 +120,56 @@ void bench_delivery(e2e::App& app, const fs::path& pdf) {
   }
 }
 
+// Polls `js` in the page (a value, or null while not done) for up to `limit`.
+Json poll(e2e::App& app, const std::string& js, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    Json v = app.eval(js);
+    if (!v.is_null()) return v;
+    std::this_thread::sleep_for(100ms);
+  }
+  throw std::runtime_error("timed out waiting in the page");
+}
+
+void bench_rail(e2e::App& app, const fs::path& pdf, int pages) {
+  const auto image_of = [](int i) {
+    return "document.querySelector('[data-testid=\"thumbnail-" + std::to_string(i) + "\"] img')";
+  };
+  app.eval("await window.__tutorial_open_file(" + Json(pdf.string()).dump() + "); return true;");
+  poll(app, "const img = " + image_of(1) + "; return img && img.complete && img.naturalWidth > 0 ? true : null;", 60s);
+  std::this_thread::sleep_for(1s);
+  const std::string counts = "return (await (await fetch('withdraw-thumbnails')).json()).drawn;";
+  const int drawn_before = app.eval(counts);
+  app.eval(R"(
+    const r = window.__vmBenchRail = { gap: 0 }; const rail = document.querySelector('.thumbnail-rail');
+    r.start = r.last = performance.now();
+    const step = () => {
+      const now = performance.now();
+      r.gap = Math.max(r.gap, now - r.last); r.last = now;
+      rail.scrollTop = (now - r.start) * 60;
+      if (rail.scrollTop + rail.clientHeight < rail.scrollHeight - 1 || !r.shown) requestAnimationFrame(step);
+      if (!r.scrolled && rail.scrollTop + rail.clientHeight >= rail.scrollHeight - 1) r.scrolled = now;
+    };
+    requestAnimationFrame(step);
+    return true;)");
+  const std::string name = "vm:thumbnail-" + std::to_string(pages - 1) + ":decoded";
+  const Json r = poll(app,
+                      "const r = window.__vmBenchRail; const m = performance.getEntriesByName('" + name +
+                          "').filter((e) => e.startTime > r.start); if (!r.scrolled || !m.length) return null;"
+                          "r.shown = true; return {after: m[0].startTime - r.scrolled, gap: r.gap, fling: r.scrolled - r.start,"
+                          " asked: performance.getEntriesByType('mark').filter((e) => e.startTime > r.start &&"
+                          " /^vm:thumbnail-\\d+:request$/.test(e.name)).length,"
+                          " shown: document.querySelectorAll('.thumbnail img').length};",
+                      60s);
+  std::this_thread::sleep_for(500ms);
+  const int drawn = app.eval(counts).get<int>() - drawn_before;
+  std::printf("\nthumbnail rail of %d pages flung to its end at 60 px/ms (%.0f ms): %d thumbnails drawn in "
+              "the core (%d asked for, %d shown at the end); the last one %.0f ms after the rail stopped; "
+              "longest frame gap %.0f ms\n",
+              pages, r.at("fling").get<double>(), drawn, r.at("asked").get<int>(), r.at("shown").get<int>(),
+              r.at("after").get<double>(), r.at("gap").get<double>());
+}
+
 }  // namespace
 
 int main() {
@@ -166,6 +218,7 @@ int main() {
     const fs::path text_pdf = dir / "text-2000.pdf";
     fixtures::write_text_pdf(text_pdf, 2000);
     bench_delivery(app, text_pdf);
+    bench_rail(app, text_pdf, 2000);
     fs::remove_all(dir);
   } catch (const std::exception& e) {
     std::cerr << "bench_app: " << e.what() << "\n";
