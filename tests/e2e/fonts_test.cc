@@ -104,6 +104,9 @@ TEST(Fonts, FallbackFacesAreServedAndMeasureAsInThePdf) {
       {"Times-Bold", "bold", "'Vellumark Times', 'Vellumark Serif Thai'", "สมชาย ใจดี"},
       {"Times-Roman", "normal", "'Vellumark Times', 'Vellumark Serif Devanagari'", "अनुराग शर्मा"},
       {"Courier", "normal", "'Vellumark Courier', 'Vellumark Mono CJK'", "王小明 김민준"},
+      {"Times-Italic", "italic", "'Vellumark Times', 'Vellumark Serif Armenian'", "Արամ Խաչատրյան"},
+      {"Helvetica-Bold", "bold", "'Vellumark Helvetica', 'Vellumark Sans Tamil'", "கொழும்பு தமிழ்"},
+      {"Helvetica", "normal", "'Vellumark Helvetica', 'Vellumark Sans Georgian'", "თბილისი"},
       {"Helvetica", "normal", "'Vellumark Helvetica', 'Vellumark Sans Latin'", "Nguyễn Thị Ánh"},
       // A letter with combining marks that the primary face lacks even composed: letter and
       // marks from the fallback face, one glyph.

@@ -73,6 +73,11 @@ const FALLBACK_SCRIPTS: readonly { script: string; sample: number; range: string
   { script: "Hebrew", sample: 0x05e9, range: "U+0590-05FF, U+FB1D-FB4F" },
   { script: "Devanagari", sample: 0x0915, range: "U+0900-097F, U+1CD0-1CFF, U+A8E0-A8FF" },
   { script: "Thai", sample: 0x0e01, range: "U+0E00-0E7F" },
+  { script: "Armenian", sample: 0x0531, range: "U+0530-058F, U+FB13-FB17" },
+  { script: "Georgian", sample: 0x10d0, range: "U+10A0-10FF, U+1C90-1CBF, U+2D00-2D2F" },
+  { script: "Bengali", sample: 0x0995, range: "U+0980-09FF" },
+  { script: "Tamil", sample: 0x0b95, range: "U+0B80-0BFF, U+11FC0-11FFF" },
+  { script: "Ethiopic", sample: 0x1200, range: "U+1200-139F, U+2D80-2DDF, U+AB00-AB2F" },
   {
     // Chinese, Japanese and Korean, and the enclosed numbers, shapes, symbols and dingbats the
     // writer takes from the same face ("①", "★", "✓"); not the arrows and mathematical signs,

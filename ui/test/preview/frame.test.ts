@@ -35,7 +35,9 @@ describe("elementPivot", () => {
 
 describe("screen fonts", () => {
   const fallbacks = (design: string) =>
-    ["Latin", "Arabic", "Hebrew", "Devanagari", "Thai", "CJK"].map((s) => `'Vellumark ${design} ${s}'`).join(", ");
+    ["Latin", "Arabic", "Hebrew", "Devanagari", "Thai", "Armenian", "Georgian", "Bengali", "Tamil", "Ethiopic", "CJK"]
+      .map((s) => `'Vellumark ${design} ${s}'`)
+      .join(", ");
   const sans = fallbacks("Sans"), serif = fallbacks("Serif"), mono = fallbacks("Mono");
   it.each([
     [undefined, `'Vellumark Helvetica', ${sans}, sans-serif`, "normal", "normal"],
