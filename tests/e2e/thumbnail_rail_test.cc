@@ -52,7 +52,7 @@ Json core_counts() { return app().eval("return await (await fetch('withdraw-thum
 TEST(ThumbnailRail, AFlungRailDrawsOnlyWhatItShows) {
   const fs::path pdf = app().work_dir() / "rail-2000.pdf";
   fixtures::write_text_pdf(pdf, kPages);
-  open_and_wait(pdf);
+  ASSERT_NO_FATAL_FAILURE(open_and_wait(pdf));
   // The first entries' thumbnails come at once, without a scroll.
   ASSERT_FALSE(poll("const img = document.querySelector('[data-testid=\"thumbnail-1\"] img');"
                     "return img && img.complete && img.naturalWidth > 0 ? true : null;",
