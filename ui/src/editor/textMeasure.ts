@@ -3,6 +3,7 @@
 
 import { setPdfTextSettings } from "../preview/canvasText";
 import { pageFonts, requestFaces } from "../preview/fontLoads";
+import { shownText } from "../preview/textLayout";
 
 /** The width of `text` in the given font at `fontSize` units. */
 export type TextMeasure = (text: string, fontSize: number, family: string, style: string) => number;
@@ -25,10 +26,11 @@ export const measureOnCanvas: TextMeasure = (text, fontSize, family, style) => {
   // The scene library sets the font as "style variant size family"; measured at 1000 units for
   // precision (the canvas rounds each glyph's advance to a whole unit of the size it measures at).
   const sizeAndStyle = `${style === "normal" ? "" : style + " "}normal 1000px`;
-  requestFaces(pageFonts(), sizeAndStyle, family, text);
+  const shown = shownText(text);
+  requestFaces(pageFonts(), sizeAndStyle, family, shown);
   context.font = `${sizeAndStyle} ${family}`;
   // Unkerned, as the text is drawn (drawTextAsPdf) and as the PDF sets it.
   setPdfTextSettings(context);
-  const w = context.measureText(text).width;
+  const w = context.measureText(shown).width;
   return Number.isFinite(w) ? (w * fontSize) / 1000 : estimateTextWidth(text, fontSize, family, style);
 };

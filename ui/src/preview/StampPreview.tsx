@@ -5,7 +5,7 @@ import { pageFonts, requestFaces } from "./fontLoads";
 import { screenFont, textAnchor } from "./fonts";
 import { elementPivot, previewFrame } from "./frame";
 import { fillPlaceholders } from "./placeholders";
-import { PDF_TEXT_STYLE, textPlacement } from "./textLayout";
+import { PDF_TEXT_STYLE, shownText, textPlacement } from "./textLayout";
 import { useFontGeneration } from "./useFontGeneration";
 
 export interface StampPreviewProps {
@@ -82,7 +82,7 @@ function drawElement(
           style={PDF_TEXT_STYLE}
           xmlSpace="preserve"
         >
-          {fillPlaceholders(element.content ?? "", fields, templateName)}
+          {shownText(fillPlaceholders(element.content ?? "", fields, templateName))}
         </text>
       );
     }
@@ -150,7 +150,7 @@ export function StampPreview(props: StampPreviewProps) {
     for (const element of elements) {
       if (element.type !== "text") continue;
       const font = screenFont(element.fontFamily);
-      const text = fillPlaceholders(element.content ?? "", fields, templateName);
+      const text = shownText(fillPlaceholders(element.content ?? "", fields, templateName));
       requestFaces(fonts, `${font.style} ${font.weight} ${element.fontSize ?? 12}px`, font.family, text);
     }
   }, [elements, fields, templateName, fontGeneration]);

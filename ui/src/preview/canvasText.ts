@@ -5,7 +5,7 @@
  * that no advance is rounded to a whole pixel), starting at the origin.
  */
 import { pageFonts, requestFaces } from "./fontLoads";
-import { BASELINE_DROP, LAYOUT_MAGNIFICATION } from "./textLayout";
+import { BASELINE_DROP, LAYOUT_MAGNIFICATION, shownText } from "./textLayout";
 
 export interface CanvasLine {
   text: string;
@@ -42,17 +42,18 @@ export function setPdfTextSettings(ctx: TextSettings): void {
 /** Draws `line` with its top-left corner at the context's origin. */
 export function fillPdfLine(ctx: CanvasRenderingContext2D, line: CanvasLine): void {
   if (!line.text) return;
+  const text = shownText(line.text);
   ctx.save();
   ctx.scale(1 / LAYOUT_MAGNIFICATION, 1 / LAYOUT_MAGNIFICATION);
   const font = canvasFontOf(line);
-  requestFaces(pageFonts(), font.slice(0, font.length - line.family.length - 1), line.family, line.text);
+  requestFaces(pageFonts(), font.slice(0, font.length - line.family.length - 1), line.family, text);
   ctx.font = font;
   setPdfTextSettings(ctx as unknown as TextSettings);
   ctx.textBaseline = "alphabetic";
   ctx.textAlign = "left";
   ctx.direction = "ltr";
   ctx.fillStyle = line.fill;
-  ctx.fillText(line.text, 0, BASELINE_DROP * line.fontSize * LAYOUT_MAGNIFICATION);
+  ctx.fillText(text, 0, BASELINE_DROP * line.fontSize * LAYOUT_MAGNIFICATION);
   ctx.restore();
 }
 

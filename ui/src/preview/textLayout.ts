@@ -40,3 +40,12 @@ export const PDF_TEXT_STYLE = {
   fontKerning: "none",
   fontVariantLigatures: "no-common-ligatures",
 } as const;
+
+/**
+ * The characters a line is drawn with: composed (NFC), as the PDF writer's shaping composes a
+ * letter and its marks into the one character a face has ("e" + U+0301 is drawn as the standard
+ * face's "é"); left apart, the web view would draw the pair with a face that has the mark.
+ */
+export function shownText(text: string): string {
+  return text.normalize("NFC");
+}

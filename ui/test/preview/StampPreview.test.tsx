@@ -39,6 +39,9 @@ describe("StampPreview", () => {
     });
     const text = svg.querySelector("text")!;
     expect(text.textContent).toBe("Approved: Ann {{none}}");
+    // A letter typed with a separate mark is shown composed, as the PDF draws it.
+    const composed = svgOf([{ type: "text", x: 0, y: 0, content: "{{by}}\u0301" }], { fields: { by: "Rene" } });
+    expect(composed.querySelector("text")!.textContent).toBe("René");
     expect(text.getAttribute("fill")).toBe("#000000");
     expect(text.getAttribute("font-size")).toBe("1200");
     expect(text.getAttribute("font-family")?.startsWith("'Vellumark Helvetica', 'Vellumark Sans Latin',")).toBe(true);

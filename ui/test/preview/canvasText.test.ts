@@ -23,6 +23,12 @@ function recordingContext(options: { knowsSettings: boolean }) {
 }
 
 describe("fillPdfLine", () => {
+  it("draws a letter and its marks composed, as the PDF's shaping does", () => {
+    const { ctx, calls } = recordingContext({ knowsSettings: true });
+    fillPdfLine(ctx, { text: "Cafe\u0301 Nguye\u0302\u0303n", fontSize: 10, family: "serif", style: "normal", fill: "#000" });
+    expect(calls).toContain(`fillText(Café Nguyễn, 0, ${BASELINE_DROP * 10 * LAYOUT_MAGNIFICATION})`);
+  });
+
   it("draws the line magnified, unkerned, its baseline 0.72 em below the top", () => {
     const { ctx, calls } = recordingContext({ knowsSettings: true });
     fillPdfLine(ctx, { text: "Final Łódź", fontSize: 14, family: "'Vellumark Helvetica', sans-serif", style: "bold", fill: "#aa3322" });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { BASELINE_DROP, LAYOUT_MAGNIFICATION, textPlacement } from "../../src/preview/textLayout";
+import { BASELINE_DROP, LAYOUT_MAGNIFICATION, textPlacement, shownText } from "../../src/preview/textLayout";
 
 describe("textPlacement", () => {
   it.each([
@@ -15,5 +15,16 @@ describe("textPlacement", () => {
     expect(baseline).toBeCloseTo(y + BASELINE_DROP * size, 9);
     // Scaled back, the magnified size is the element's size.
     expect(p.fontSize / LAYOUT_MAGNIFICATION).toBeCloseTo(size, 9);
+  });
+});
+
+describe("shownText", () => {
+  it.each([
+    ["Cafe\u0301", "Café"],
+    ["Zoe\u0308 · Nguye\u0302\u0303n", "Zoë · Nguyễn"],
+    ["q\u0301", "q\u0301"], // no composed character: left as typed
+    ["Final · Łódź", "Final · Łódź"],
+  ])("%j is drawn as %j", (typed, shown) => {
+    expect(shownText(typed)).toBe(shown);
   });
 });
