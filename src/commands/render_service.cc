@@ -59,7 +59,8 @@ void* RenderService::thread_main(void* self) {
 
 void RenderService::submit(RenderLane lane, Work work, Deliver deliver, uint64_t ticket) {
   const bool thumbnail = lane == RenderLane::Thumbnail;
-  submit_internal(lane, Job{std::move(work), std::move(deliver), thumbnail ? ticket : 0, thumbnail});
+  submit_internal(lane, Job{std::move(work), std::move(deliver), thumbnail ? ticket : 0, thumbnail,
+                            lane == RenderLane::PageView});
 }
 
 void RenderService::submit_internal(RenderLane lane, Job job) {
@@ -73,9 +74,14 @@ void RenderService::submit_internal(RenderLane lane, Job job) {
       switch (lane) {
         case RenderLane::Document: documents_.push_back(std::move(job)); break;
         case RenderLane::Page:
-          answered_now.swap(page_);
+        case RenderLane::PageView: {
+          // The newest of its kind wins; the other kind's requests keep their places.
+          std::deque<Job> kept;
+          for (Job& waiting : page_) (waiting.view == job.view ? answered_now : kept).push_back(std::move(waiting));
+          page_.swap(kept);
           page_.push_back(std::move(job));
           break;
+        }
         case RenderLane::Thumbnail: thumbnails_.push_back(std::move(job)); break;
       }
     }
@@ -144,12 +150,14 @@ void RenderService::submit_open(std::string path, Work work, Deliver deliver) {
                     }
                     return {true, {}};
                   },
-                  [](Reply) {}};
+                  [](Reply) {}, 0, false, /*view=*/true};
         {
-          // A page request already waiting was asked for by someone: it is never superseded
-          // by a guess (it is served next instead).
+          // A page view request already waiting was asked for: it is never superseded by a
+          // guess (it is served instead).
           std::lock_guard lock(mutex_);
-          if (page_.empty()) page_.push_back(std::move(ahead));
+          if (std::none_of(page_.begin(), page_.end(), [](const Job& j) { return j.view; })) {
+            page_.push_back(std::move(ahead));
+          }
         }
         return reply;
       },

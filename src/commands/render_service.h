@@ -4,8 +4,11 @@
 // requests and delivers the replies.
 //
 // Requests wait in three lanes, served in this order: documents (open_pdf, open_pdf_direct),
-// the page (get_page), thumbnails (get_thumbnail). In the page lane the newest request wins:
-// a page request still waiting when a newer one comes is answered with kSupersededText at once.
+// the page (get_page, and the window's page view asking by address), thumbnails
+// (get_thumbnail). In the page lane the newest request of its kind wins: a page request still
+// waiting when a newer one of the same kind comes is answered with kSupersededText at once.
+// The kinds are the page view's requests and get_page commands (a script's), so a script's
+// page is never dropped because the window showed another one, nor the reverse.
 // A thumbnail request may carry a ticket by which its sender withdraws it while it waits (a
 // rail entry scrolled away, another document opened): it is then answered with
 // kWithdrawnText at once and never drawn.
@@ -35,7 +38,8 @@
 
 namespace commands {
 
-enum class RenderLane { Document, Page, Thumbnail };
+// PageView: a page image the window's page view asks for by address (page lane, its own kind).
+enum class RenderLane { Document, Page, PageView, Thumbnail };
 
 // The lane of a command of the table that runs on the render service.
 RenderLane render_lane(std::string_view command_name);
@@ -91,9 +95,9 @@ class RenderService {
   ThumbnailCounts thumbnail_counts();
 
   // As submit in the document lane, for work that opens the document at `path`: when it
-  // succeeds and no page request is waiting, page 1 of `path` in the first-page shape is
-  // queued in the page lane (a page request coming later supersedes it as any newer one does)
-  // before the reply is delivered. Its drawing goes to the
+  // succeeds and no page view request is waiting, page 1 of `path` in the first-page shape is
+  // queued in the page lane as a page view request (one coming later supersedes it as any
+  // newer one does) before the reply is delivered. Its drawing goes to the
   // image cache; a document without pages, or a failure, leaves nothing behind.
   void submit_open(std::string path, Work work, Deliver deliver);
   // Any thread; used by the opens that follow.
@@ -110,6 +114,7 @@ class RenderService {
     Deliver deliver;
     uint64_t ticket = 0;
     bool thumbnail = false;
+    bool view = false;  // page lane: the page view's request (else a get_page command)
   };
   static void* thread_main(void* self);
   void serve();

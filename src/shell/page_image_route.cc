@@ -23,7 +23,7 @@ SchemeHandler page_image_route(commands::RenderService& service) {
       return;
     }
     const auto format = address.format;
-    const auto lane = address.thumbnail ? commands::RenderLane::Thumbnail : commands::RenderLane::Page;
+    const auto lane = address.thumbnail ? commands::RenderLane::Thumbnail : commands::RenderLane::PageView;
     // The response is finished on the main thread, which owns it.
     auto owned = std::make_shared<SchemeResponse>(std::move(response));
     const uint64_t ticket = address.ticket;

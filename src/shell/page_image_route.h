@@ -1,6 +1,6 @@
 // Page images served to the page by address (commands/page_address.h), drawn on the render
 // service's thread: the page's <img> receives the image file's bytes, with no Base64 text
-// through the script bridge. Page requests take the page's turn (the newest wins), thumbnails
+// through the script bridge. Page requests take the page's turn (the page view's newest wins), thumbnails
 // the thumbnails' turn, as get_page and get_thumbnail do.
 #pragma once
 

@@ -239,14 +239,16 @@ TEST(RenderService, TheFirstPageDrawnAtTheOpenIsTheOneThePageGets) {
       }
       start.set_value();
       ASSERT_THAT(out.wait_for(1), ::testing::ElementsAre("open: " + expected_open));
-      if (asked == Asked::AfterItWasDrawn) EXPECT_EQ(page_draws(service), 1);
+      if (asked == Asked::AfterItWasDrawn) {
+        EXPECT_EQ(page_draws(service), 1);
+      }
 
       if (by == By::Command) {
         service.submit(RenderLane::Page, [get_page, page_args](commands::Context& c) {
           return commands::dispatch(*get_page, c, page_args);
         }, out.to("page"));
       } else {
-        service.submit(RenderLane::Page, [path](commands::Context& c) {
+        service.submit(RenderLane::PageView, [path](commands::Context& c) {
           return Reply{true, "\"" + util::base64_encode(commands::pages::page_file(
                                         *c.pages, path, 0, 1.5, pdf_engine::render::ImageFormat::Png,
                                         {.hide_own_stamps = true})) + "\""};
@@ -304,7 +306,8 @@ TEST(RenderService, AnOpenDrawsPageOneInTheShapeSetAndNothingWhenThereIsNone) {
 }
 
 // A page request that was already waiting when the open finished (a script asking for a page
-// while the document opens) is served, never superseded by the drawing of page 1 ahead.
+// while the document opens, or the page view) is served, never superseded by the drawing of
+// page 1 ahead; with a page view request waiting, nothing is drawn ahead.
 TEST(RenderService, APageRequestWaitingDuringTheOpenIsServedNotSuperseded) {
   fixtures::TempDir dir;
   fixtures::write_blank_pdf(dir / "a.pdf", 2);
@@ -314,22 +317,52 @@ TEST(RenderService, APageRequestWaitingDuringTheOpenIsServedNotSuperseded) {
   const auto* get_page = commands::find_command("get_page");
   const std::string open_args = R"({"path":")" + path + R"("})";
   const std::string page_args = R"({"path":")" + path + R"(","pageIndex":1,"scale":0.5})";
-  RenderService service(plain);
+  struct Case {
+    RenderLane lane;
+    int draws;  // the request's page, and page 1 ahead when the waiting request is a script's
+  };
+  for (const Case c : {Case{RenderLane::Page, 2}, Case{RenderLane::PageView, 1}}) {
+    SCOPED_TRACE(c.lane == RenderLane::Page ? "get_page" : "page view");
+    RenderService service(plain);
+    Deliveries out;
+    std::promise<void> start;
+    auto started = start.get_future().share();
+    service.submit(RenderLane::Document, [started](commands::Context&) {
+      started.wait();
+      return Reply{true, {}};
+    }, [](Reply) {});
+    service.submit_open(path, [open, open_args](commands::Context& ctx) { return commands::dispatch(*open, ctx, open_args); },
+                        out.to("open"));
+    service.submit(c.lane, [get_page, page_args](commands::Context& ctx) {
+      return commands::dispatch(*get_page, ctx, page_args);
+    }, out.to("page"));
+    start.set_value();
+    EXPECT_THAT(out.wait_for(2),
+                ::testing::ElementsAre("open: " + commands::dispatch(*open, plain, open_args).text,
+                                       "page: " + commands::dispatch(*get_page, plain, page_args).text));
+    EXPECT_EQ(page_draws(service), c.draws);
+  }
+}
+
+// In the page lane the newest request of its kind wins: the page view's requests (by address)
+// supersede its older ones only, get_page commands (a script's) theirs; each kind keeps the
+// other's waiting requests, served in the order they came.
+TEST(RenderService, TheNewestPageRequestOfEachKindWins) {
+  const commands::Context context;
+  RenderService service(context);
   Deliveries out;
-  std::promise<void> start;
-  auto started = start.get_future().share();
-  service.submit(RenderLane::Document, [started](commands::Context&) {
-    started.wait();
-    return Reply{true, {}};
-  }, [](Reply) {});
-  service.submit_open(path, [open, open_args](commands::Context& c) { return commands::dispatch(*open, c, open_args); },
-                      out.to("open"));
-  service.submit(RenderLane::Page, [get_page, page_args](commands::Context& c) {
-    return commands::dispatch(*get_page, c, page_args);
-  }, out.to("page"));
-  start.set_value();
-  EXPECT_THAT(out.wait_for(2),
-              ::testing::ElementsAre("open: " + commands::dispatch(*open, plain, open_args).text,
-                                     "page: " + commands::dispatch(*get_page, plain, page_args).text));
-  EXPECT_EQ(page_draws(service), 1);  // the request's page only
+  std::promise<void> gate;
+  auto opened = gate.get_future().share();
+  service.submit(RenderLane::Document, [opened](commands::Context&) {
+    opened.wait();
+    return Reply{true, "first"};
+  }, out.to("d1"));
+  service.submit(RenderLane::PageView, answer("v1"), out.to("v1"));
+  service.submit(RenderLane::Page, answer("c1"), out.to("c1"));
+  service.submit(RenderLane::PageView, answer("v2"), out.to("v2"));
+  service.submit(RenderLane::Page, answer("c2"), out.to("c2"));
+  gate.set_value();
+  const std::string superseded = std::string("error ") + commands::kSupersededText;
+  EXPECT_THAT(out.wait_for(5), ::testing::ElementsAre("v1: " + superseded, "c1: " + superseded, "d1: first",
+                                                      "v2: v2", "c2: c2"));
 }
