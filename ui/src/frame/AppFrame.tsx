@@ -22,7 +22,7 @@ import { pageEntry } from "../viewer/geometry";
 import { PdfViewer } from "../viewer/PdfViewer";
 import { pagesWithStamps } from "../viewer/geometry";
 import { PasswordPrompt } from "../viewer/PasswordPrompt";
-import { announceFirstPage } from "../viewer/usePageImage";
+import { announceFirstPage, useDeviceScale } from "../viewer/usePageImage";
 import { ThumbnailRail } from "../viewer/ThumbnailRail";
 import { ErrorToast } from "./ErrorToast";
 import { useFileDrop } from "./fileDrop";
@@ -90,11 +90,13 @@ export function AppFrame() {
   }, [dispatch, latest]);
   // A document opens at the default zoom, set in the same update as the document; the window
   // draws its first page at that zoom while the open's answer is on its way.
+  // Told again when the window moves to a screen of another scale.
   const defaultZoom = preferences.default_zoom;
+  const screenScale = useDeviceScale();
   useEffect(() => {
     dispatch({ type: "setDefaultZoom", zoom: defaultZoom });
     announceFirstPage(defaultZoom);
-  }, [defaultZoom, dispatch]);
+  }, [defaultZoom, screenScale, dispatch]);
 
   // Start: the automation hooks, the template list (the menu's events: useMenuCommands).
   const { openFile, refreshStamps, openAtStart } = frame;

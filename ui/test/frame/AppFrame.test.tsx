@@ -41,6 +41,28 @@ async function openViaHook(path: string) {
 }
 
 describe("AppFrame", () => {
+  it("tells the window the first page's shape again when the window moves to a screen of another scale", async () => {
+    vi.stubGlobal("devicePixelRatio", 1);
+    const listeners = new Set<() => void>();
+    vi.stubGlobal("matchMedia", (media: string) => ({
+      media,
+      matches: true,
+      addEventListener: (_: string, f: () => void) => listeners.add(f),
+      removeEventListener: (_: string, f: () => void) => listeners.delete(f),
+    }));
+    try {
+      native = installNative(baseHandlers());
+      render(<AppFrame />);
+      const shapes = () => native!.windowOps.mock.calls.filter((c) => c[0] === "first_page").map((c) => c[1]);
+      await waitFor(() => expect(shapes()).toContainEqual({ scale: 1, format: "png", hideOwnStamps: true }));
+      vi.stubGlobal("devicePixelRatio", 2);
+      await act(async () => [...listeners].forEach((f) => f()));
+      expect(shapes().slice(-1)[0]).toEqual({ scale: 2, format: "png", hideOwnStamps: true });
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("asks for a new document's page 1 in an update of its own: the rail's entries come after", async () => {
     const railAtRequest: (string | null)[] = [];
     native = installNative(
