@@ -205,13 +205,13 @@ void bench_encoders(const std::string& label, const fs::path& pdf, uint64_t inde
   const std::vector<Way> ways = {
       {"image module PNG (6)", [&] { return util::encode_png(pixels); }},
       {"page PNG (none, 1): used", [&] { return pdf_engine::render::write_png(pixels); }},
-      {"own PNG, up, 1, rle", [&] { return pdf_engine::render::write_png(pixels, PngSettings{1, PngRowFilter::Up, true}); }},
-      {"own PNG, up, 1", [&] { return pdf_engine::render::write_png(pixels, PngSettings{1, PngRowFilter::Up, false}); }},
-      {"own PNG, none, 1, rle", [&] { return pdf_engine::render::write_png(pixels, PngSettings{1, PngRowFilter::None, true}); }},
-      {"own PNG, none, 6", [&] { return pdf_engine::render::write_png(pixels, PngSettings{6, PngRowFilter::None, false}); }},
-      {"own PNG, sub, 1, rle", [&] { return pdf_engine::render::write_png(pixels, PngSettings{1, PngRowFilter::Sub, true}); }},
-      {"own PNG, up, 6", [&] { return pdf_engine::render::write_png(pixels, PngSettings{6, PngRowFilter::Up, false}); }},
-      {"own PNG, stored (0)", [&] { return pdf_engine::render::write_png(pixels, PngSettings{0, PngRowFilter::None, false}); }},
+      {"page PNG, up, 1, rle", [&] { return pdf_engine::render::write_png(pixels, PngSettings{1, PngRowFilter::Up, true}); }},
+      {"page PNG, up, 1", [&] { return pdf_engine::render::write_png(pixels, PngSettings{1, PngRowFilter::Up, false}); }},
+      {"page PNG, none, 1, rle", [&] { return pdf_engine::render::write_png(pixels, PngSettings{1, PngRowFilter::None, true}); }},
+      {"page PNG, none, 6", [&] { return pdf_engine::render::write_png(pixels, PngSettings{6, PngRowFilter::None, false}); }},
+      {"page PNG, sub, 1, rle", [&] { return pdf_engine::render::write_png(pixels, PngSettings{1, PngRowFilter::Sub, true}); }},
+      {"page PNG, up, 6", [&] { return pdf_engine::render::write_png(pixels, PngSettings{6, PngRowFilter::Up, false}); }},
+      {"page PNG, stored (0)", [&] { return pdf_engine::render::write_png(pixels, PngSettings{0, PngRowFilter::None, false}); }},
       {"BMP", [&] { return pdf_engine::render::encode_image(pixels, pdf_engine::render::ImageFormat::Bmp); }},
   };
   std::printf("%s, %d x %d px\n", label.c_str(), pixels.width, pixels.height);

@@ -1,11 +1,10 @@
 #include "pdf_engine/render/png_writer.h"
 
+#include <png.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <limits>
-#include <vector>
+#include <utility>
 
 #include "pdf_engine/error.h"
 
@@ -16,94 +15,90 @@ namespace {
   throw EngineError("Failed to encode PNG: " + reason);
 }
 
-void put32(std::string& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+// libpng reports an error by calling this and expects it not to return: the reason is kept for
+// the caller and control goes back to the setjmp in encode().
+void on_error(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message ? message : "libpng failed";
+  png_longjmp(png, 1);
 }
 
-// The CRC of `n` bytes at `data`, continuing `crc`.
-uLong crc_of(uLong crc, const char* data, size_t n) {
-  // crc32 takes at most uInt bytes at a time.
-  for (size_t done = 0; done < n;) {
-    const size_t part = std::min<size_t>(n - done, std::numeric_limits<uInt>::max());
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(data + done), static_cast<uInt>(part));
-    done += part;
+void on_warning(png_structp, png_const_charp) {}
+
+// The file is gathered in the std::string given as the I/O pointer. No exception may leave
+// a libpng callback: a failed append becomes libpng's own error.
+void on_write(png_structp png, png_bytep data, size_t n) {
+  bool appended = true;
+  try {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+  } catch (...) {
+    appended = false;
   }
-  return crc;
+  if (!appended) png_error(png, "out of memory");
 }
 
-// Appends a chunk whose data is `out`'s bytes from `data_at` on, preceded by its length and
-// type (written there by begin_chunk), followed by the CRC of type and data.
-size_t begin_chunk(std::string& out, const char (&type)[5]) {
-  put32(out, 0);  // the length, filled in by end_chunk
-  out.append(type, 4);
-  return out.size();
-}
+void on_flush(png_structp) {}
 
-void end_chunk(std::string& out, size_t data_at) {
-  const size_t length = out.size() - data_at;
-  if (length > 0x7FFFFFFFu) fail("the picture is too large");
-  for (int i = 0; i < 4; ++i) out[data_at - 8 + i] = static_cast<char>((length >> (24 - 8 * i)) & 0xFF);
-  put32(out, static_cast<uint32_t>(crc_of(crc32(0L, Z_NULL, 0), out.data() + data_at - 4, length + 4)));
-}
-
-// Owns a deflate stream.
-struct Deflater {
-  z_stream z{};
-  explicit Deflater(const PngSettings& settings) {
-    if (deflateInit2(&z, settings.level, Z_DEFLATED, 15, 8,
-                     settings.run_lengths ? Z_RLE : Z_DEFAULT_STRATEGY) != Z_OK) {
-      fail("zlib could not start");
+// Owns a libpng write structure and its info structure.
+class PngWrite {
+ public:
+  explicit PngWrite(std::string* error) {
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_error, on_warning);
+    if (png_ == nullptr) fail("libpng could not start");
+    info_ = png_create_info_struct(png_);
+    if (info_ == nullptr) {
+      png_destroy_write_struct(&png_, nullptr);
+      fail("libpng could not start");
     }
   }
-  ~Deflater() { deflateEnd(&z); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-
-  // Compresses `n` bytes at `in` onto the end of `out` (all of what is pending when `last`).
-  void put(const unsigned char* in, size_t n, bool last, std::string& out) {
-    constexpr size_t kStep = 64 << 10;
-    z.next_in = const_cast<Bytef*>(in);
-    z.avail_in = static_cast<uInt>(n);
-    for (;;) {
-      const size_t used = out.size();
-      out.resize(used + kStep);
-      z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-      z.avail_out = static_cast<uInt>(kStep);
-      const int status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-      out.resize(used + kStep - z.avail_out);
-      if (status == Z_STREAM_END) return;
-      if (status != Z_OK && status != Z_BUF_ERROR) fail("zlib could not compress the picture");
-      if (!last && z.avail_in == 0 && z.avail_out != 0) return;
-    }
+  ~PngWrite() {
+    if (png_ != nullptr) png_destroy_write_struct(&png_, &info_);
   }
+  PngWrite(PngWrite&& other) noexcept
+      : png_(std::exchange(other.png_, nullptr)), info_(std::exchange(other.info_, nullptr)) {}
+  PngWrite& operator=(PngWrite&& other) noexcept {
+    std::swap(png_, other.png_);
+    std::swap(info_, other.info_);
+    return *this;
+  }
+  PngWrite(const PngWrite&) = delete;
+  PngWrite& operator=(const PngWrite&) = delete;
+
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
 };
 
-// Each row goes to `deflater` as PNG stores it: the filter's type byte, then the filtered
-// bytes. One row's buffer; the picture is never copied whole.
-void put_rows(const util::Pixels& pixels, PngRowFilter filter, Deflater& deflater, std::string& out) {
-  const size_t stride = static_cast<size_t>(pixels.width) * 4;
-  std::vector<unsigned char> line(stride + 1);
-  const auto* in = reinterpret_cast<const unsigned char*>(pixels.data.data());
-  for (int y = 0; y < pixels.height; ++y) {
-    const unsigned char* row = in + static_cast<size_t>(y) * stride;
-    const unsigned char* up = y > 0 ? row - stride : nullptr;
-    unsigned char* dst = line.data() + 1;
-    switch (filter) {
-      case PngRowFilter::None:
-        line[0] = 0;
-        std::copy(row, row + stride, dst);
-        break;
-      case PngRowFilter::Sub:
-        line[0] = 1;
-        for (size_t i = 0; i < stride; ++i) dst[i] = static_cast<unsigned char>(row[i] - (i >= 4 ? row[i - 4] : 0));
-        break;
-      case PngRowFilter::Up:
-        line[0] = 2;
-        for (size_t i = 0; i < stride; ++i) dst[i] = static_cast<unsigned char>(row[i] - (up ? up[i] : 0));
-        break;
-    }
-    deflater.put(line.data(), line.size(), y + 1 == pixels.height, out);
+int filter_flag(PngRowFilter filter) {
+  switch (filter) {
+    case PngRowFilter::Sub: return PNG_FILTER_SUB;
+    case PngRowFilter::Up: return PNG_FILTER_UP;
+    case PngRowFilter::None: break;
   }
+  return PNG_FILTER_NONE;
+}
+
+// Writes the whole file into `out`, row by row from the pixels (never copied whole: fresh
+// memory is slow to touch). Only trivially destructible values live in this frame, since
+// libpng's errors come back here by longjmp. False on libpng's error.
+bool encode(png_structp png, png_infop info, const util::Pixels& pixels, const PngSettings& settings,
+            std::string* out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, out, on_write, on_flush);
+  png_set_compression_level(png, settings.level);
+  png_set_compression_strategy(png, settings.run_lengths ? Z_RLE : Z_DEFAULT_STRATEGY);
+  png_set_compression_buffer_size(png, 64 << 10);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, filter_flag(settings.filter));
+  png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width), static_cast<png_uint_32>(pixels.height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  const size_t stride = static_cast<size_t>(pixels.width) * 4;
+  const auto* rows = reinterpret_cast<png_const_bytep>(pixels.data.data());
+  for (int y = 0; y < pixels.height; ++y) png_write_row(png, rows + static_cast<size_t>(y) * stride);
+  png_write_end(png, nullptr);
+  return true;
 }
 
 }  // namespace
@@ -113,23 +108,13 @@ std::string write_png(const util::Pixels& pixels, const PngSettings& settings) {
       pixels.data.size() != static_cast<size_t>(pixels.width) * pixels.height * 4) {
     fail("the pixels are not 8-bit RGBA");
   }
-  if (static_cast<size_t>(pixels.width) * 4 + 1 > std::numeric_limits<uInt>::max()) {
+  if (static_cast<size_t>(pixels.width) * 4 + 1 > std::numeric_limits<png_uint_32>::max()) {
     fail("the picture is too large");
   }
-  std::string out("\x89PNG\r\n\x1a\n", 8);
-  size_t at = begin_chunk(out, "IHDR");
-  put32(out, static_cast<uint32_t>(pixels.width));
-  put32(out, static_cast<uint32_t>(pixels.height));
-  out += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, filtered, not interlaced
-  end_chunk(out, at);
-  at = begin_chunk(out, "IDAT");
-  {
-    Deflater deflater(settings);
-    put_rows(pixels, settings.filter, deflater, out);
-  }
-  end_chunk(out, at);
-  at = begin_chunk(out, "IEND");
-  end_chunk(out, at);
+  std::string error;
+  std::string out;
+  PngWrite writer(&error);
+  if (!encode(writer.png(), writer.info(), pixels, settings, &out)) fail(error);
   return out;
 }
 

@@ -1,8 +1,8 @@
-// PNG files of page images, written here with zlib: 8-bit RGBA (colour type 6, no interlace),
-// the rows filtered and deflated row by row into one IDAT chunk (the picture is never copied
-// whole: fresh memory is slow to touch). A page image thus needs no picture
-// library: the image module (libvips, loaded on its first use) would cost the first page
-// shown after the window starts a third of a second, and each page more time to encode.
+// PNG files of page images, written with libpng: 8-bit RGBA (colour type 6, no interlace), the
+// rows filtered and deflated row by row (the picture is never copied whole: fresh memory is
+// slow to touch). A page image thus needs no picture library: the image module (libvips,
+// loaded on its first use) would cost the first page shown after the window starts a third of
+// a second, and each page more time to encode.
 #pragma once
 
 #include <string>
@@ -24,7 +24,7 @@ struct PngSettings {
 };
 
 // The 8-bit RGBA `pixels` as a PNG file. Throws EngineError "Failed to encode PNG: " + the
-// reason (pixels that are not 8-bit RGBA, or zlib's failure).
+// reason (pixels that are not 8-bit RGBA, or libpng's failure).
 std::string write_png(const util::Pixels& pixels, const PngSettings& settings = {});
 
 }  // namespace pdf_engine::render
