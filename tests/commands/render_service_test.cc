@@ -53,25 +53,36 @@ RenderService::Work answer(std::string text) {
   };
 }
 
+// Holds the service's thread with a first document job (delivered as "d1: first") until
+// release(), so that the requests submitted meanwhile are all waiting when it goes on.
+class HeldThread {
+ public:
+  HeldThread(RenderService& service, Deliveries& out) {
+    service.submit(RenderLane::Document, [opened = gate_.get_future().share()](commands::Context&) {
+      opened.wait();
+      return Reply{true, "first"};
+    }, out.to("d1"));
+  }
+  void release() { gate_.set_value(); }
+
+ private:
+  std::promise<void> gate_;
+};
+
 }  // namespace
 
 TEST(RenderService, LanesInOrderAndTheNewestPageRequestWins) {
   const commands::Context context;
   RenderService service(context);
   Deliveries out;
-  std::promise<void> gate;
-  auto opened = gate.get_future().share();
   // The first job holds the thread until every other request is queued.
-  service.submit(RenderLane::Document, [opened](commands::Context&) {
-    opened.wait();
-    return Reply{true, "first"};
-  }, out.to("d1"));
+  HeldThread held(service, out);
   service.submit(RenderLane::Thumbnail, answer("t1"), out.to("t1"));
   service.submit(RenderLane::Page, answer("p1"), out.to("p1"));
   service.submit(RenderLane::Page, answer("p2"), out.to("p2"));
   service.submit(RenderLane::Document, answer("d2"), out.to("d2"));
   service.submit(RenderLane::Page, answer("p3"), out.to("p3"));
-  gate.set_value();
+  held.release();
   const std::string superseded = std::string("error ") + commands::kSupersededText;
   EXPECT_THAT(out.wait_for(6),
               ::testing::ElementsAre("p1: " + superseded, "p2: " + superseded, "d1: first",
@@ -351,17 +362,12 @@ TEST(RenderService, TheNewestPageRequestOfEachKindWins) {
   const commands::Context context;
   RenderService service(context);
   Deliveries out;
-  std::promise<void> gate;
-  auto opened = gate.get_future().share();
-  service.submit(RenderLane::Document, [opened](commands::Context&) {
-    opened.wait();
-    return Reply{true, "first"};
-  }, out.to("d1"));
+  HeldThread held(service, out);
   service.submit(RenderLane::PageView, answer("v1"), out.to("v1"));
   service.submit(RenderLane::Page, answer("c1"), out.to("c1"));
   service.submit(RenderLane::PageView, answer("v2"), out.to("v2"));
   service.submit(RenderLane::Page, answer("c2"), out.to("c2"));
-  gate.set_value();
+  held.release();
   const std::string superseded = std::string("error ") + commands::kSupersededText;
   EXPECT_THAT(out.wait_for(5), ::testing::ElementsAre("v1: " + superseded, "c1: " + superseded, "d1: first",
                                                       "v2: v2", "c2: c2"));

@@ -13,6 +13,19 @@ namespace {
 
 using e2e::Json;
 
+// `width`, measured on the page at 1000 px, against the PDF writer's shaped advance of `text`
+// in the standard font `name`. At 1000 pixels the advances are whole pixels (most faces have
+// 1000 units to the em), so the page and the PDF agree within a pixel: a thousandth of the
+// size, far below a point.
+void expect_width_as_shaped(const char* name, const char* text, const Json& width) {
+  pdf_engine::text::FontSet fonts;
+  const auto shaped = pdf_engine::text::shape_text(text, pdf_engine::text::family_spec(std::string(name)), fonts);
+  ASSERT_TRUE(width.is_number()) << width;
+  std::cout << "[fonts] " << name << " " << text << ": page " << width.get<double>() << ", PDF "
+            << shaped.advance * 1000 << " (1000 px)\n";
+  EXPECT_NEAR(width.get<double>(), shaped.advance * 1000, 1.0);
+}
+
 TEST(Fonts, StandardNamesAreServedAndMeasureAsInThePdf) {
   e2e::App& app = e2e::shared_app();
   const Json served = app.eval(
@@ -46,15 +59,7 @@ TEST(Fonts, StandardNamesAreServedAndMeasureAsInThePdf) {
         "const ctx = document.createElement('canvas').getContext('2d');" +
         "ctx.font = font; ctx.fontKerning = 'none';" +
         "return ctx.measureText(" + Json(c.text).dump() + ").width");
-    pdf_engine::text::FontSet fonts;
-    const auto shaped =
-        pdf_engine::text::shape_text(c.text, pdf_engine::text::family_spec(std::string(c.name)), fonts);
-    ASSERT_TRUE(width.is_number()) << width;
-    std::cout << "[fonts] " << c.name << " " << c.text << ": page " << width.get<double>()
-              << ", PDF " << shaped.advance * 1000 << " (1000 px)\n";
-    // At 1000 pixels the advances are whole pixels (most faces have 1000 units to the em), so
-    // the page and the PDF agree within a pixel: a thousandth of the size, far below a point.
-    EXPECT_NEAR(width.get<double>(), shaped.advance * 1000, 1.0);
+    ASSERT_NO_FATAL_FAILURE(expect_width_as_shaped(c.name, c.text, width));
   }
 }
 
@@ -126,15 +131,7 @@ TEST(Fonts, FallbackFacesAreServedAndMeasureAsInThePdf) {
         "const ctx = document.createElement('canvas').getContext('2d');" +
         "ctx.font = font; ctx.textRendering = 'optimizeSpeed';" +
         "return ctx.measureText(" + Json(c.text).dump() + ").width");
-    pdf_engine::text::FontSet fonts;
-    const auto shaped =
-        pdf_engine::text::shape_text(c.text, pdf_engine::text::family_spec(std::string(c.name)), fonts);
-    ASSERT_TRUE(width.is_number()) << width;
-    std::cout << "[fonts] " << c.name << " " << c.text << ": page " << width.get<double>()
-              << ", PDF " << shaped.advance * 1000 << " (1000 px)\n";
-    // At 1000 pixels the advances are whole pixels (most faces have 1000 units to the em), so
-    // the page and the PDF agree within a pixel: a thousandth of the size, far below a point.
-    EXPECT_NEAR(width.get<double>(), shaped.advance * 1000, 1.0);
+    ASSERT_NO_FATAL_FAILURE(expect_width_as_shaped(c.name, c.text, width));
   }
 }
 

@@ -16,6 +16,23 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
+// blob: URLs numbered from 1 and images that always decode, for the tests that follow fetches.
+function stubDecodedBlobs() {
+  let made = 0;
+  vi.stubGlobal("URL", { createObjectURL: () => `blob:vellumark://app/${++made}`, revokeObjectURL: () => {} });
+  class FakeImage {
+    onload: (() => void) | null = null;
+    onerror: (() => void) | null = null;
+    decode = () => Promise.resolve();
+    set src(value: string) {
+      if (value) setTimeout(() => this.onload?.(), 0);
+    }
+  }
+  vi.stubGlobal("Image", FakeImage);
+}
+const flush = () => new Promise((r) => setTimeout(r, 0));
+const png = () => new Response(new Blob(["PNG"], { type: "image/png" }));
+
 describe("pageImageAddress", () => {
   it.each([
     [
@@ -117,19 +134,7 @@ describe("pageImageSource", () => {
         init?.signal?.addEventListener("abort", () => reject(new DOMException("gone", "AbortError")));
       });
     });
-    let made = 0;
-    vi.stubGlobal("URL", { createObjectURL: () => `blob:vellumark://app/${++made}`, revokeObjectURL: () => {} });
-    class FakeImage {
-      onload: (() => void) | null = null;
-      onerror: (() => void) | null = null;
-      decode = () => Promise.resolve();
-      set src(value: string) {
-        if (value) setTimeout(() => this.onload?.(), 0);
-      }
-    }
-    vi.stubGlobal("Image", FakeImage);
-    const flush = () => new Promise((r) => setTimeout(r, 0));
-    const png = () => new Response(new Blob(["PNG"], { type: "image/png" }));
+    stubDecodedBlobs();
     const doc = docInfo("/a.pdf", 10);
 
     // A thumbnail asked for in the same update as the page waits for the page's answer.
@@ -167,19 +172,7 @@ describe("pageImageSource", () => {
         init?.signal?.addEventListener("abort", () => reject(new DOMException("gone", "AbortError")));
       });
     });
-    let made = 0;
-    vi.stubGlobal("URL", { createObjectURL: () => `blob:vellumark://app/${++made}`, revokeObjectURL: () => {} });
-    class FakeImage {
-      onload: (() => void) | null = null;
-      onerror: (() => void) | null = null;
-      decode = () => Promise.resolve();
-      set src(value: string) {
-        if (value) setTimeout(() => this.onload?.(), 0);
-      }
-    }
-    vi.stubGlobal("Image", FakeImage);
-    const flush = () => new Promise((r) => setTimeout(r, 0));
-    const png = () => new Response(new Blob(["PNG"], { type: "image/png" }));
+    stubDecodedBlobs();
     const ticketOf = (address: string) => /[?&]ticket=(\d+)/.exec(address)?.[1];
     const doc = docInfo("/a.pdf", 10);
 
