@@ -53,8 +53,13 @@ TEST(DesktopLaunch, OpenWithPassesTheFileAndTheWindowOpensIt) {
       "}"
       "return null");
   EXPECT_EQ(opened, "opened with gio #2.pdf – Vellumark") << app.stderr_text();
-  EXPECT_EQ(app.eval("return document.querySelectorAll('.thumbnail-rail img, [data-testid^=\"thumbnail\"]').length > 0 "
-                     "|| document.querySelector('.page-image') !== null"),
+  // Its page and thumbnails follow (the rail comes an update after the page view).
+  EXPECT_EQ(app.eval("for (let i = 0; i < 200; i++) {"
+                     "  if (document.querySelectorAll('.thumbnail-rail img, [data-testid^=\"thumbnail\"]').length > 0"
+                     "      || document.querySelector('.page-image') !== null) return true;"
+                     "  await new Promise(r => setTimeout(r, 50));"
+                     "}"
+                     "return false"),
             true);
   std::ifstream dirs(app.data_dir() / "last_directories.json");
   ASSERT_TRUE(dirs);
