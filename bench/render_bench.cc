@@ -341,7 +341,7 @@ int main(int argc, char** argv) {
 
   std::printf("\npage image encoders on the same pixels (ms median of 7, bytes); the first encode\n"
               "in a fresh process loads what the encoder needs\n");
-  std::printf("first encode: image module PNG %.1f ms, own PNG %.1f ms\n", first_encode_ms("module"),
+  std::printf("first encode: image module PNG %.1f ms, page PNG (libpng) %.1f ms\n", first_encode_ms("module"),
               first_encode_ms("own"));
   if (fs::exists(typical)) {
     bench_encoders("reportlab user guide, page 1, scale 1", typical, 0, 1.0);
