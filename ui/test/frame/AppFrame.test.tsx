@@ -5,6 +5,7 @@ import type { DocumentInfo } from "../../src/ipc/records";
 import { approved, certifiedDocInfo, docInfo, paid } from "../helpers/documents";
 import { deferred, installNative, type NativeMock } from "../helpers/nativeMock";
 import { resetPreferencesForTest } from "../../src/preferences/store";
+import { stubScreenScale } from "../helpers/screenScale";
 
 let native: NativeMock | undefined;
 afterEach(() => {
@@ -42,21 +43,13 @@ async function openViaHook(path: string) {
 
 describe("AppFrame", () => {
   it("tells the window the first page's shape again when the window moves to a screen of another scale", async () => {
-    vi.stubGlobal("devicePixelRatio", 1);
-    const listeners = new Set<() => void>();
-    vi.stubGlobal("matchMedia", (media: string) => ({
-      media,
-      matches: true,
-      addEventListener: (_: string, f: () => void) => listeners.add(f),
-      removeEventListener: (_: string, f: () => void) => listeners.delete(f),
-    }));
+    const moveToScale = stubScreenScale(1);
     try {
       native = installNative(baseHandlers());
       render(<AppFrame />);
       const shapes = () => native!.windowOps.mock.calls.filter((c) => c[0] === "first_page").map((c) => c[1]);
       await waitFor(() => expect(shapes()).toContainEqual({ scale: 1, format: "png", hideOwnStamps: true }));
-      vi.stubGlobal("devicePixelRatio", 2);
-      await act(async () => [...listeners].forEach((f) => f()));
+      await act(async () => moveToScale(2));
       expect(shapes().slice(-1)[0]).toEqual({ scale: 2, format: "png", hideOwnStamps: true });
     } finally {
       vi.unstubAllGlobals();

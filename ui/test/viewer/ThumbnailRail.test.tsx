@@ -4,6 +4,7 @@ import { entriesIn, RAIL_PADDING, railLayout, scrollToShow } from "../../src/vie
 import { ThumbnailRail } from "../../src/viewer/ThumbnailRail";
 import { docInfo } from "../helpers/documents";
 import { deferred, installNative, type NativeMock } from "../helpers/nativeMock";
+import { stubScreenScale } from "../helpers/screenScale";
 
 let native: NativeMock | undefined;
 afterEach(() => native?.restore());
@@ -61,20 +62,12 @@ describe("ThumbnailRail", () => {
   });
 
   it("draws the thumbnails again when the window goes to a screen of another scale", async () => {
-    vi.stubGlobal("devicePixelRatio", 1);
-    const listeners = new Set<() => void>();
-    vi.stubGlobal("matchMedia", (media: string) => ({
-      media,
-      matches: true,
-      addEventListener: (_: string, f: () => void) => listeners.add(f),
-      removeEventListener: (_: string, f: () => void) => listeners.delete(f),
-    }));
+    const moveToScale = stubScreenScale(1);
     native = installNative({ get_thumbnail: (args) => `img${args.pageIndex}` });
     render(<ThumbnailRail doc={docInfo("/a.pdf", 2)} currentPage={0} onPageSelect={() => {}} />);
     await screen.findByAltText("Page 2");
     expect(native.calls("get_thumbnail").map((a) => a.pageIndex)).toEqual([0, 1]);
-    vi.stubGlobal("devicePixelRatio", 2);
-    await act(async () => [...listeners].forEach((f) => f()));
+    await act(async () => moveToScale(2));
     await vi.waitFor(() => expect(native!.calls("get_thumbnail").map((a) => a.pageIndex)).toEqual([0, 1, 0, 1]));
     expect(await screen.findByAltText("Page 2")).toBeTruthy();
     vi.unstubAllGlobals();
